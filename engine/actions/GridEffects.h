@@ -1,0 +1,102 @@
+// Grid and tile effects: actions that draw their target through a mesh of
+// columns x rows and move the mesh's vertices over time. While one runs the
+// target gets a grid (Node::setGrid); when it ends the grid is removed, except
+// for the effects that leave the picture changed (the fade-out tiles, turn-off
+// tiles, split rows/cols, which keep their final grid until the node stops).
+//
+// Vertex positions are in the target's content space (points); z is a depth
+// used for a simple perspective when drawn. They can be read without drawing.
+#pragma once
+
+#include <vector>
+
+#include "engine/actions/Actions.h"
+
+namespace engine {
+
+struct GridSize {
+    int columns = 1, rows = 1;
+};
+
+struct Vertex3 {
+    float x = 0, y = 0, z = 0;
+};
+
+// A mesh over a node's content. Grid3D: one shared vertex per grid corner
+// ((columns + 1) x (rows + 1)). Tiled grid: four own corners per tile, so tiles
+// can come apart.
+class GridBase : public Ref {
+public:
+    GridBase(GridSize size, Size contentPoints, bool tiled);
+    ~GridBase() override;
+    GridSize size() const { return size_; }
+    bool isTiled() const { return tiled_; }
+    Size content() const { return content_; }
+    bool isActive() const { return active_; }
+    void setActive(bool on) { active_ = on; }
+
+    // Grid3D access (x, y the corner index).
+    Vertex3 originalVertex(int x, int y) const;
+    Vertex3 vertex(int x, int y) const;
+    void setVertex(int x, int y, const Vertex3& v);
+    // Tiled access: the four corners of tile (x, y): bottom-left, bottom-right,
+    // top-left, top-right.
+    struct Quad { Vertex3 bl, br, tl, tr; };
+    Quad originalTile(int x, int y) const;
+    Quad tile(int x, int y) const;
+    void setTile(int x, int y, const Quad& q);
+    void reset();  // back to the original positions
+
+    // Draws texture (the target rendered offscreen, covering the content)
+    // through the mesh, with the node's transform to window points.
+    void draw(class Renderer& r, class Texture* texture, const AffineTransform& toWindow, float opacity) const;
+
+private:
+    GridSize size_;
+    Size content_;
+    bool tiled_;
+    bool active_ = false;
+    std::vector<Vertex3> original_, current_;
+};
+
+// Base of every grid action: makes the grid at start, steps it, removes it.
+class GridAction : public ActionInterval {
+public:
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    GridBase* grid() const;
+    GridSize gridSize() const { return gridSize_; }
+protected:
+    bool initGrid(float duration, GridSize size, bool tiled, bool keepGridAtEnd);
+    GridSize gridSize_;
+    bool tiled_ = false;
+    bool keepGrid_ = false;
+};
+
+// Factories. Each returns an autoreleased action.
+namespace effects {
+GridAction* shaky3D(float duration, GridSize grid, int range, bool shakeZ);
+GridAction* waves3D(float duration, GridSize grid, unsigned waves, float amplitude);
+GridAction* ripple3D(float duration, GridSize grid, Point center, float radius, unsigned waves, float amplitude);
+GridAction* liquid(float duration, GridSize grid, unsigned waves, float amplitude);
+GridAction* waves(float duration, GridSize grid, unsigned waves, float amplitude, bool horizontal, bool vertical);
+GridAction* twirl(float duration, GridSize grid, Point center, unsigned twirls, float amplitude);
+GridAction* shakyTiles3D(float duration, GridSize grid, int range, bool shakeZ);
+GridAction* shatteredTiles3D(float duration, GridSize grid, int range, bool shatterZ);
+GridAction* shuffleTiles(float duration, GridSize grid, unsigned seed);
+GridAction* fadeOutTRTiles(float duration, GridSize grid);
+GridAction* fadeOutBLTiles(float duration, GridSize grid);
+GridAction* fadeOutUpTiles(float duration, GridSize grid);
+GridAction* fadeOutDownTiles(float duration, GridSize grid);
+GridAction* turnOffTiles(float duration, GridSize grid, unsigned seed = 0);
+GridAction* wavesTiles3D(float duration, GridSize grid, unsigned waves, float amplitude);
+GridAction* jumpTiles3D(float duration, GridSize grid, unsigned jumps, float amplitude);
+GridAction* lens3D(float duration, GridSize grid, Point center, float radius);
+// Without a grid argument.
+GridAction* flipX3D(float duration);
+GridAction* flipY3D(float duration);
+GridAction* splitRows(float duration, unsigned rows);
+GridAction* splitCols(float duration, unsigned columns);
+}  // namespace effects
+
+}  // namespace engine

@@ -1,0 +1,233 @@
+// The director (scene stack and frame loop), the scheduler, the GL view
+// (surface size, design resolution, exact fit), the application base class and
+// the modal message box.
+//
+// One frame = Director::drawFrame(dt): run the calls handed over from other
+// threads, apply a pending scene change, run the scheduler (which runs the
+// actions), draw when drawing is on or a picture was asked for, drain the
+// autorelease pool.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "engine/base/Base.h"
+
+namespace engine {
+
+class Node;
+class Scene;
+class Renderer;
+
+// ------------------------------------------------------------------ scheduler
+
+// Timers per target. With a fixed step the timer fires on exact frame counts:
+// elapsed time is kept in double and compared with the interval, so an
+// interval of 1.0 at 1/60 s fires on every 60th frame without drift.
+class Scheduler {
+public:
+    static constexpr unsigned kRepeatForever = 0xfffffffe;
+    static Scheduler& shared();
+
+    // interval 0 = every frame. repeat = extra runs after the first
+    // (kRepeatForever for endless). delay before the first run.
+    void schedule(Ref* target, SelectorSchedule selector, float interval, unsigned repeat, float delay, bool paused);
+    void unschedule(Ref* target, SelectorSchedule selector);
+    void unscheduleAll(Ref* target);  // selectors and update
+    void scheduleUpdate(Ref* target, int priority, bool paused);  // calls Node::update
+    void unscheduleUpdate(Ref* target);
+    void pauseTarget(Ref* target);
+    void resumeTarget(Ref* target);
+    bool isScheduled(Ref* target, SelectorSchedule selector) const;
+    bool isTargetPaused(Ref* target) const;
+    // Plain per-frame functions for engine services (the action manager).
+    int schedulePerFrame(std::function<void(float)> fn);
+    void unschedulePerFrame(int id);
+    void update(float dt);
+    void removeAll();
+    double timeScale = 1.0;
+
+private:
+    struct Timer {
+        Ref* target;
+        SelectorSchedule selector;
+        double interval;
+        double elapsed;
+        double delay;
+        unsigned repeat;
+        unsigned timesRun;
+        bool useDelay;
+        bool paused;
+        bool removed;
+    };
+    struct Update {
+        Ref* target;
+        int priority;
+        bool paused;
+        bool removed;
+    };
+    std::vector<Timer> timers_;
+    std::vector<Update> updates_;
+    std::vector<std::pair<int, std::function<void(float)>>> perFrame_;
+    int nextPerFrame_ = 1;
+    bool updating_ = false;
+};
+
+// ------------------------------------------------------------------ GL view
+
+class GLView {
+public:
+    enum class Policy { ExactFit, ShowAll, NoBorder };
+    static GLView& shared();
+    void setFrameSize(float widthPixels, float heightPixels);
+    Size frameSize() const { return frame_; }
+    void setDesignResolutionSize(float width, float height, Policy policy);
+    Size designResolutionSize() const { return design_; }
+    Size visibleSize() const { return design_; }
+    float scaleX() const;  // pixels per point
+    float scaleY() const;
+    // Surface pixels (origin top left) <-> window points (origin bottom left).
+    Point surfaceToWindow(Point surfacePixels) const;
+    Point windowToSurface(Point windowPoints) const;
+    bool hasFrame() const { return frame_.width > 0 && frame_.height > 0; }
+    void reset();
+
+private:
+    Size frame_;
+    Size design_{480, 320};
+    Policy policy_ = Policy::ExactFit;
+};
+
+// ------------------------------------------------------------------ director
+
+class Director {
+public:
+    enum class Projection { TwoD, ThreeD };
+    static Director& shared();
+
+    // Window size in points (the design resolution).
+    Size getWinSize() const;
+    Point convertToGL(Point surfacePixels) const;
+    Point convertToUI(Point windowPoints) const;
+
+    void setOpenGLView(GLView* view) { view_ = view; }
+    GLView* getOpenGLView() const { return view_; }
+    void setProjection(Projection p) { projection_ = p; }
+    Projection getProjection() const { return projection_; }
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+
+    // Scene stack. The next scene takes over at the start of the next frame.
+    void runWithScene(Scene* scene);  // a push onto the empty stack
+    void replaceScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void popScene();
+    void popToRootScene();
+    void end();  // empties the stack at the next frame; isEnded() then
+    bool isEnded() const { return ended_; }
+    Scene* getRunningScene() const { return running_; }
+    Scene* getNextScene() const { return next_; }
+    size_t stackDepth() const { return stack_.size(); }
+    const std::vector<Scene*>& sceneStack() const { return stack_; }
+    // Drops every scene of the stack below the running one (they get onExit /
+    // cleanup as if replaced). For games that push and never pop.
+    void discardScenesBelowRunning();
+
+    void pause();   // scheduler and actions stop; drawing goes on
+    void resume();
+    bool isPaused() const { return paused_; }
+    void stopAnimation();   // no frames, no scheduled callbacks
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+
+    // One frame (see the top of this header). Does nothing while stopped,
+    // apart from the hand-over queue.
+    void drawFrame(float dt);
+    uint64_t frameCount() const { return frames_; }
+    // Drawing: off by default in headless hosts. requestDraw draws the next frame.
+    void setDrawingEnabled(bool on) { drawing_ = on; }
+    bool isDrawingEnabled() const { return drawing_; }
+    // Draws the running scene now into the current renderer target.
+    void drawScene(Renderer& r);
+
+    // Hooks. The construction hook runs in every Scene constructor (transition
+    // scenes included). The change hook runs at every replace and push, after
+    // the next scene is recorded: (running scene or nullptr, next scene).
+    void setSceneConstructionHook(std::function<void(Scene*)> hook) { constructionHook_ = std::move(hook); }
+    void setSceneChangeHook(std::function<void(Scene* running, Scene* next)> hook) { changeHook_ = std::move(hook); }
+    void runConstructionHook(Scene* scene) { if (constructionHook_) constructionHook_(scene); }
+
+    // Calls from other threads, run on the engine thread at the start of the
+    // next frame (also while the animation is stopped).
+    void runOnEngineThread(std::function<void()> fn);
+    void runPendingCalls();
+    bool isEngineThread() const;
+    void setEngineThreadToCurrent();
+
+    // Restores default drawing state after a lost GL context (our backend keeps
+    // its textures, so this only resets state).
+    void setGLDefaultValues();
+    // Forget everything (tests).
+    void resetForTests();
+
+private:
+    void applyNextScene();
+    void setNextScene(Scene* scene, bool sendCleanupToPrevious);
+
+    GLView* view_ = nullptr;
+    Projection projection_ = Projection::TwoD;
+    double interval_ = 1.0 / 60.0;
+    std::vector<Scene*> stack_;  // retained
+    Scene* running_ = nullptr;
+    Scene* next_ = nullptr;
+    bool sendCleanup_ = false;
+    bool paused_ = false;
+    bool animating_ = true;
+    bool drawing_ = false;
+    bool ended_ = false;
+    bool pendingEnd_ = false;
+    uint64_t frames_ = 0;
+    std::function<void(Scene*)> constructionHook_;
+    std::function<void(Scene*, Scene*)> changeHook_;
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> queue_;
+    std::thread::id engineThread_;
+};
+
+// ------------------------------------------------------------------ application
+
+// The game derives from this. Exactly one exists; its constructor registers it.
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    static Application* shared();
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+    virtual void setAnimationInterval(double seconds);
+    virtual int getCurrentLanguage() { return 0; }
+    virtual int getTargetPlatform() { return 0; }  // 0 = Android
+    // Calls applicationDidFinishLaunching. Returns its result.
+    int run();
+    // Hook for an app to add platform calls (the game adds full-screen ads).
+    virtual void showFullScreenAd() {}
+
+private:
+    static Application* instance_;
+};
+
+// ------------------------------------------------------------------ message box
+
+// Modal message box. There is no modal UI on the hosts: each call is logged
+// ("MessageBox: <title>: <message>") and recorded for tests.
+struct MessageBoxRecord {
+    std::string message, title;
+};
+void messageBox(const char* message, const char* title);
+std::vector<MessageBoxRecord> takeMessageBoxes();
+
+}  // namespace engine

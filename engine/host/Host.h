@@ -1,0 +1,89 @@
+// The two hosts: a headless one driven by a line-based script, and a desktop
+// one with an SDL window and the mouse as touch. Both take a HostGame, which is
+// how the application starts and what it adds to dumps and scripts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Base.h"
+
+namespace engine::host {
+
+// A small JSON writer for one-line objects.
+class Json {
+public:
+    Json& key(const std::string& k);
+    Json& value(const std::string& s);
+    Json& value(const char* s) { return value(std::string(s)); }
+    Json& value(double d);
+    Json& value(int i);
+    Json& value(long long i);
+    Json& value(unsigned i) { return value((long long)i); }
+    Json& value(bool b);
+    Json& null();
+    Json& raw(const std::string& json);  // an already encoded value
+    Json& beginObject();
+    Json& endObject();
+    Json& beginArray();
+    Json& endArray();
+    const std::string& str() const { return out_; }
+    static std::string quote(const std::string& s);  // JSON string literal, valid UTF-8 out
+
+private:
+    void comma();
+    std::string out_;
+    std::vector<bool> first_;
+    bool afterKey_ = false;
+};
+
+class HostGame {
+public:
+    virtual ~HostGame() = default;
+    // The renderer initialisation with the surface size in pixels: the first
+    // call starts the game, later calls are surface re-creations.
+    virtual void surfaceCreated(int widthPixels, int heightPixels) = 0;
+    virtual void enterBackground() = 0;
+    virtual void enterForeground() = 0;
+    // Extra members of the dump object (write key/value pairs).
+    virtual void addDumpFields(Json& json) { (void)json; }
+    // A script command the host does not know. Return false if unknown; set
+    // error for a bad argument.
+    virtual bool handleCommand(const std::string& name, const std::vector<std::string>& args, std::string& error) {
+        (void)name; (void)args; (void)error;
+        return false;
+    }
+    // Name of the running scene for the dump (class name of its first layer).
+    virtual std::string sceneName();
+};
+
+struct Options {
+    std::string script;      // --script FILE ("" = stdin)
+    int surfaceWidth = 1280; // --surface WxH
+    int surfaceHeight = 800;
+    std::string assets = "Resources";  // --assets DIR
+    std::string writable = "writable"; // --writable DIR
+    std::vector<std::string> rest;     // arguments the host did not take
+};
+// Parses the host options; unknown ones go to rest. Returns false (with a
+// message) for a bad value.
+bool parseOptions(int argc, char** argv, Options& options, std::string& error);
+
+// One parsed script line.
+struct Command {
+    int line = 0;
+    std::string name;
+    std::vector<std::string> args;
+};
+// Splits a line into a command ("" name for blank lines and comments).
+// Arguments are separated by spaces; the rest of the line after the command's
+// fixed arguments is kept whole where a command takes text (java NAME TEXT).
+Command parseLine(const std::string& line, int lineNumber);
+
+// Runs the script; returns the process exit code.
+int runHeadless(const Options& options, HostGame& game);
+// Opens a window; returns the exit code. Fails with one line when there is no
+// display.
+int runDesktop(const Options& options, HostGame& game);
+
+}  // namespace engine::host

@@ -1,0 +1,140 @@
+// The drawing interface the scene graph talks to, the texture object and the
+// texture cache. Backends (engine/render/sdl) implement Renderer; nothing in
+// this header knows SDL.
+//
+// Coordinates handed to the renderer are window points (origin bottom left);
+// the renderer maps the window onto the current target (the surface, or a
+// render texture) by the exact-fit scale.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Base.h"
+
+namespace engine {
+
+// Decoded RGBA8 pixels, rows top to bottom.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4
+};
+
+class Texture : public Ref {
+public:
+    Texture(int width, int height) : width_(width), height_(height) {}
+    ~Texture() override;
+    int width() const { return width_; }   // pixels
+    int height() const { return height_; }
+    Size contentSize() const { return Size(float(width_), float(height_)); }
+    // Bytes of decoded pixels this texture holds (0 while not decoded).
+    size_t byteSize() const { return size_t(width_) * size_t(height_) * 4; }
+    // Owned by the backend; released through Renderer::destroyTextureHandle.
+    void* handle = nullptr;
+    std::string key;           // cache key (file name) when cached
+    bool isPlaceholder = false;  // made for a missing file
+
+private:
+    int width_, height_;
+};
+
+enum class BlendMode {
+    Alpha,          // src alpha, one minus src alpha (pictures with straight alpha)
+    Premultiplied,  // one, one minus src alpha
+    Additive,       // src alpha, one
+    None,
+};
+
+struct Vertex {
+    float x = 0, y = 0;  // window points
+    float u = 0, v = 0;  // texture coordinates 0..1, v = 0 at the top row
+    Color4B color;       // tint and opacity
+};
+
+struct TextStyle {
+    std::string fontPath;    // resolved font file; empty = default font
+    float size = 12;
+    Size dimensions;         // 0 x 0 = one line, as wide as the text
+    int alignment = 1;       // 0 left, 1 centre, 2 right
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Textures. loadImageFile returns nullptr (and logs nothing: the cache logs)
+    // when the file is missing or cannot be decoded.
+    virtual Texture* createTextureFromFile(const std::string& path) = 0;
+    virtual Texture* createTextureFromImage(const Image& image) = 0;
+    virtual Texture* createTextureFromText(const std::string& text, const TextStyle& style) = 0;
+    // Size a text would take, without making a texture.
+    virtual Size measureText(const std::string& text, const TextStyle& style) = 0;
+    virtual void destroyTextureHandle(Texture* texture) = 0;
+    // A texture that can be drawn into (render-to-texture). Size in pixels.
+    virtual Texture* createRenderTarget(int widthPixels, int heightPixels) = 0;
+
+    // Frames. beginFrame clears the surface; endFrame presents it.
+    virtual void beginFrame() = 0;
+    virtual void endFrame() = 0;
+    // Drawing goes into target (until popTarget) mapped by the window size in
+    // points; clear with the colour first when asked.
+    virtual void pushTarget(Texture* target, bool clear, Color4B clearColor) = 0;
+    virtual void popTarget() = 0;
+
+    virtual void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount,
+                               const int* indices, int indexCount, BlendMode blend) = 0;
+    // Solid rectangle in window points, already transformed (4 corners).
+    virtual void drawSolidQuad(const Point corners[4], Color4B color) = 0;
+    // Clip to a rectangle in window points (axis aligned); empty rect = none.
+    virtual void setClip(const Rect& windowRect) = 0;
+
+    // The surface the renderer presents to, in pixels.
+    virtual Size surfacePixels() const = 0;
+    // Pixels of the surface as last drawn, rows top to bottom.
+    virtual Image readSurface() = 0;
+    virtual Image readTexture(Texture* texture) = 0;
+    virtual bool savePng(const Image& image, const std::string& path) = 0;
+};
+
+// The renderer in use. Set by the host at start; never null after that.
+Renderer& renderer();
+Renderer* rendererOrNull();
+void setRenderer(Renderer* r);  // not owned
+
+// Where asset files are looked up ("Resources/" by default) and where the game
+// may write ("writable/" by default). Set by the host.
+class FileUtils {
+public:
+    static void setAssetsDir(const std::string& dir);
+    static void setWritableDir(const std::string& dir);
+    static const std::string& assetsDir();
+    static const std::string& writableDir();
+    // Full path of an asset, or "" when it does not exist.
+    static std::string assetPath(const std::string& name);
+    static bool exists(const std::string& path);
+};
+
+// Textures by file name. A missing or undecodable picture logs one line
+// "missing file: <name>" (tag "engine") and yields a 1 x 1 transparent
+// placeholder texture cached under that name, so set-up goes on.
+class TextureCache {
+public:
+    static TextureCache& shared();
+    Texture* addImage(const std::string& fileName);
+    Texture* find(const std::string& fileName) const;
+    void removeAll();
+    void removeUnused();  // textures only the cache holds
+    void remove(const std::string& fileName);
+    size_t count() const { return textures_.size(); }
+    size_t byteSize() const;
+    void dumpInfo() const;  // contents and memory use to the debug log
+
+private:
+    std::map<std::string, Texture*> textures_;
+};
+
+}  // namespace engine
