@@ -442,9 +442,14 @@ public:
     bool isEmptyDefinition() const;  // true when the file could not be used
     float duration() const;          // -1 for endless
     struct Impl;
+    // What create runs after construction: loads the file (same failure rule).
+    // Subclasses (the kit's particle wrapper) construct and then call it.
+    bool initWithFile(const std::string& plistFile);
+
+protected:
+    ParticleSystem();
 
 private:
-    ParticleSystem();
     Impl* impl_ = nullptr;
 };
 
