@@ -1,0 +1,121 @@
+#include "GameApplication.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+
+#include "GameEntry.h"
+#include "Globals.h"
+#include "GoogleAnalytics.h"
+#include "JavaClasses.h"
+#include "ScreenAdaptation.h"
+#include "SplashActivity.h"
+#include "engine/audio/Audio.h"
+#include "engine/jni/Jni.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+bool isValidTrackingId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (unsigned char c : id) {
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.') return false;
+    }
+    return true;
+}
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+void logLine(engine::LogPriority priority, const std::string& text) {
+    engine::Log::write(priority, GameEntry::kLogTag, "%s", text.c_str());
+}
+
+}  // namespace
+
+GameApplication::GameApplication() = default;
+GameApplication::~GameApplication() = default;
+
+std::string GameApplication::trackingId() {
+    if (const char* fromEnv = std::getenv("HIDDEN_OBJECTS_TRACKING_ID")) {
+        std::string id = trim(fromEnv);
+        if (isValidTrackingId(id)) return id;
+        logLine(engine::LogPriority::Warn, "bad HIDDEN_OBJECTS_TRACKING_ID, using " + std::string(kDefaultTrackingId));
+        return kDefaultTrackingId;
+    }
+    const std::string path = engine::FileUtils::assetPath("analytics.cfg");
+    if (path.empty()) return kDefaultTrackingId;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || trim(line.substr(0, eq)) != "tracking_id") continue;
+        std::string id = trim(line.substr(eq + 1));
+        if (isValidTrackingId(id)) return id;
+        logLine(engine::LogPriority::Warn, "bad tracking_id in analytics.cfg, using " + std::string(kDefaultTrackingId));
+        return kDefaultTrackingId;
+    }
+    logLine(engine::LogPriority::Warn, "no tracking_id in analytics.cfg, using " + std::string(kDefaultTrackingId));
+    return kDefaultTrackingId;
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    // The rules must be in place before the first scene is constructed.
+    installScreenAdaptation();
+
+    GoogleAnalytics::setTrackerWithTrackingId(trackingId());
+
+    engine::Director& director = engine::Director::shared();
+    engine::GLView& view = engine::GLView::shared();
+    director.setProjection(engine::Director::Projection::TwoD);
+    director.setOpenGLView(&view);
+    view.setDesignResolutionSize(480, 320, engine::GLView::Policy::ExactFit);
+
+    engine::Settings& settings = engine::Settings::shared();
+    settings.setFloat("Scale_Ratio", 1.0f);
+    settings.flush();
+    settings.setBool("Ad_Gravity_Bottom", true);
+    settings.flush();
+
+    director.setAnimationInterval(1.0 / 60.0);
+
+    score_global = settings.getInt("a", 0);
+    hint_global = settings.getInt("b", 999);
+
+    director.runWithScene(SplashActivity::scene());
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director::shared().stopAnimation();
+    if (music == 1) {
+        engine::audio().setBackgroundMusicVolume(0.0f);
+        engine::audio().setEffectsVolume(0.0f);
+    }
+    engine::Settings& settings = engine::Settings::shared();
+    settings.setInt("a", score_global);
+    settings.flush();
+    settings.setInt("b", hint_global);
+    settings.flush();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::Director::shared().startAnimation();
+    if (music == 1) {
+        engine::audio().setBackgroundMusicVolume(10.0f);
+        engine::audio().setEffectsVolume(10.0f);
+    }
+    engine::Settings& settings = engine::Settings::shared();
+    score_global = settings.getInt("a", 0);
+    hint_global = settings.getInt("b", 999);
+}
+
+void GameApplication::showFullScreenAd() {
+    engine::jni::callStaticVoid(java::kEngineActivity, "showInterstitialAd", "()V");
+}

@@ -1,0 +1,141 @@
+#include "GameEntry.h"
+
+#include <cctype>
+#include <climits>
+#include <filesystem>
+#include <memory>
+
+#include "GameApplication.h"
+#include "Globals.h"
+#include "demoClass.h"
+#include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
+#if __has_include("engine/render/NullRenderer.h")
+#include "engine/render/NullRenderer.h"
+#define GAME_HAS_NULL_RENDERER 1
+#endif
+
+namespace {
+
+int g_created = 0;
+GameApplication* g_app = nullptr;
+
+// Runs fn now on the engine thread, else hands it over to the next frame.
+void onEngineThread(std::function<void()> fn) {
+    engine::Director& director = engine::Director::shared();
+    if (director.isEngineThread()) {
+        fn();
+    } else {
+        director.runOnEngineThread(std::move(fn));
+    }
+}
+
+// A Java host without a window (or a host that set nothing up) still needs a
+// renderer and a settings file before the game can launch.
+void ensureServices() {
+#ifdef GAME_HAS_NULL_RENDERER
+    if (!engine::rendererOrNull()) {
+        static engine::NullRenderer nullRenderer;
+        engine::setRenderer(&nullRenderer);
+    }
+#endif
+    engine::Settings& settings = engine::Settings::shared();
+    if (!settings.isOpen()) {
+        const std::string dir = engine::FileUtils::writableDir();
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            engine::Log::write(engine::LogPriority::Warn, GameEntry::kLogTag, "cannot create writable dir %s: %s",
+                               dir.c_str(), ec.message().c_str());
+        }
+        settings.open(dir);
+    }
+}
+
+}  // namespace
+
+namespace GameEntry {
+
+void rendererInit(int widthPixels, int heightPixels) {
+    engine::Director& director = engine::Director::shared();
+    // The renderer calls us on its GL thread: that is where all game code runs.
+    director.setEngineThreadToCurrent();
+    if (!director.getOpenGLView()) {
+        if (widthPixels <= 0 || heightPixels <= 0) {
+            engine::Log::write(engine::LogPriority::Warn, kLogTag, "surface size %dx%d invalid, using 480x320",
+                               widthPixels, heightPixels);
+            widthPixels = 480;
+            heightPixels = 320;
+        }
+        ensureServices();
+        engine::GLView::shared().setFrameSize(static_cast<float>(widthPixels), static_cast<float>(heightPixels));
+        if (!g_app) {
+            g_app = new GameApplication();
+            ++g_created;
+        }
+        engine::Application::shared()->run();
+        return;
+    }
+    // GL context re-created. Our renderer keeps its textures and has no shader
+    // programs or primitive state of its own to rebuild, so the GL-state steps
+    // reduce to the director's defaults after the notification.
+    engine::NotificationCenter::shared().post("event_come_to_foreground", nullptr);
+    director.setGLDefaultValues();
+}
+
+void isAdColonyAdAvailable() {
+    onEngineThread([] {
+        engine::messageBox("AdColony ad Available", "AdColony ad Available");
+        engine::Settings::shared().setBool("isAdColonyAdAvailable", true);
+        engine::Settings::shared().flush();
+    });
+}
+
+void adColonyVideoShown() {
+    onEngineThread([] {
+        engine::messageBox("AdColony Video Compelte", "AdColony Video Compelte");
+        engine::Settings::shared().setBool("isAdColonyAdAvailable", false);
+        engine::Settings::shared().flush();
+    });
+}
+
+void saveShareCallback() {
+    onEngineThread([] { engine::Log::write(engine::LogPriority::Debug, kLogTag, "Sharing Done"); });
+}
+
+void scaleMyView(std::optional<std::string> text) {
+    const int n = parseScaleText(text ? text->c_str() : nullptr);
+    onEngineThread([n] {
+        ScalePixels = static_cast<float>(n);
+        demoClass::ScaleMyView_Global();
+        engine::Log::write(engine::LogPriority::Debug, kLogTag, "%d View Scale", n);
+    });
+}
+
+int parseScaleText(const char* text) {
+    if (!text) return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    long long value = 0;  // magnitude, saturated just past the int range
+    const long long limit = static_cast<long long>(INT_MAX) + 1;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > limit) value = limit;
+    }
+    if (negative) return value >= limit ? INT_MIN : static_cast<int>(-value);
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+int applicationsCreated() { return g_created; }
+
+void resetForTests() {
+    delete g_app;
+    g_app = nullptr;
+}
+
+}  // namespace GameEntry

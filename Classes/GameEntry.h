@@ -1,0 +1,38 @@
+// How the game is started and reached from outside: the renderer
+// initialisation (nativeInit on a device, surfaceCreated in our hosts) and the
+// callbacks of the Java bridge class AndroidJNI. jni/ and the hosts both call
+// these, so a device and a script take the same path.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace GameEntry {
+
+inline constexpr const char* kLogTag = "HiddenObjects";
+
+// Surface (re)created with its size in pixels. The first call in a process
+// creates GameApplication and runs it; later calls restore the GL state only.
+void rendererInit(int widthPixels, int heightPixels);
+
+// AndroidJNI callbacks. Safe from any thread: off the engine thread the work is
+// handed to the engine thread and runs at the start of the next frame.
+void isAdColonyAdAvailable();
+void adColonyVideoShown();
+void saveShareCallback();
+// text: the Java string's UTF-8 characters, or nullopt for a null string.
+void scaleMyView(std::optional<std::string> text);
+
+// The decimal integer at the start of text: leading white space skipped, an
+// optional sign, digits up to the first non-digit. No digits (or null) give 0;
+// values beyond int are clamped to INT_MIN / INT_MAX. Bytes are taken as they
+// are, so malformed UTF-8 only ends the number.
+int parseScaleText(const char* text);
+
+// Number of GameApplication objects this process has created.
+int applicationsCreated();
+// Deletes the application object so that the next rendererInit is a first
+// launch again (tests that boot the game more than once per process).
+void resetForTests();
+
+}  // namespace GameEntry

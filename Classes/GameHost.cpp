@@ -1,0 +1,113 @@
+#include "GameHost.h"
+
+#include <cstdlib>
+
+#include "GameEntry.h"
+#include "Globals.h"
+#include "ScreenRegistry.h"
+#include "engine/director/Director.h"
+#include "engine/input/Input.h"
+
+namespace {
+
+std::vector<std::function<void(engine::host::Json&)>>& contributors() {
+    static std::vector<std::function<void(engine::host::Json&)>> list;
+    return list;
+}
+
+bool parseSize(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 6) return false;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || v <= 0) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+void addDumpContributor(std::function<void(engine::host::Json&)> contributor) {
+    contributors().push_back(std::move(contributor));
+}
+
+void GameHost::surfaceCreated(int widthPixels, int heightPixels) { GameEntry::rendererInit(widthPixels, heightPixels); }
+
+void GameHost::enterBackground() {
+    if (engine::Application* app = engine::Application::shared()) app->applicationDidEnterBackground();
+}
+
+void GameHost::enterForeground() {
+    if (engine::Application* app = engine::Application::shared()) app->applicationWillEnterForeground();
+}
+
+void GameHost::addDumpFields(engine::host::Json& json) {
+    json.key("score_global").value(score_global);
+    json.key("hint_global").value(hint_global);
+    json.key("level").value(level);
+    json.key("startlevel").value(startlevel);
+    json.key("music").value(music);
+    json.key("ScalePixels").value(static_cast<double>(ScalePixels));
+    for (auto& contributor : contributors()) contributor(json);
+}
+
+bool GameHost::handleCommand(const std::string& name, const std::vector<std::string>& args, std::string& error) {
+    if (name == "java") {
+        if (args.empty()) {
+            error = "java needs a callback name";
+            return true;
+        }
+        const std::string& callback = args[0];
+        if (callback == "ScaleMyView") {
+            // No text stands for a null Java string.
+            if (args.size() < 2) {
+                GameEntry::scaleMyView(std::nullopt);
+            } else {
+                std::string text = args[1];
+                for (size_t i = 2; i < args.size(); ++i) text += " " + args[i];
+                GameEntry::scaleMyView(text);
+            }
+        } else if (callback == "isAdColonyAdAvailable") {
+            GameEntry::isAdColonyAdAvailable();
+        } else if (callback == "AdColonyVideoShown") {
+            GameEntry::adColonyVideoShown();
+        } else if (callback == "saveShareCallback") {
+            GameEntry::saveShareCallback();
+        } else {
+            error = "unknown java callback: " + callback;
+        }
+        return true;
+    }
+    if (name == "surface-lost") {
+        engine::TouchDispatcher::shared().cancelAll();
+        return true;
+    }
+    if (name == "init") {
+        int w = 0, h = 0;
+        if (args.size() != 2 || !parseSize(args[0], w) || !parseSize(args[1], h)) {
+            error = "init needs a width and a height in pixels";
+            return true;
+        }
+        GameEntry::rendererInit(w, h);
+        return true;
+    }
+    if (name == "open") {
+        if (args.size() != 1) {
+            error = "open needs a screen class name";
+            return true;
+        }
+        screens::SceneFactory factory = screens::find(args[0]);
+        if (!factory) {
+            error = "unknown screen: " + args[0];
+            return true;
+        }
+        engine::Director& director = engine::Director::shared();
+        engine::Scene* scene = factory();
+        if (director.getRunningScene() || director.getNextScene()) {
+            director.replaceScene(scene);
+        } else {
+            director.runWithScene(scene);
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,28 @@
+// The game as the headless and desktop hosts see it: start-up through the same
+// renderer initialisation a device calls, the app going to the background and
+// back, the game's fields in the dump, and the game's script commands:
+//   java NAME [ARG]  deliver an AndroidJNI callback (ScaleMyView TEXT,
+//                    isAdColonyAdAvailable, AdColonyVideoShown, saveShareCallback)
+//   surface-lost     the GL surface is gone: live touches are cancelled
+//   init W H         a further renderer initialisation (surface re-created)
+//   open CLASS       replace the running scene with that screen's scene()
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/host/Host.h"
+
+class GameHost : public engine::host::HostGame {
+public:
+    void surfaceCreated(int widthPixels, int heightPixels) override;
+    void enterBackground() override;
+    void enterForeground() override;
+    void addDumpFields(engine::host::Json& json) override;
+    bool handleCommand(const std::string& name, const std::vector<std::string>& args, std::string& error) override;
+};
+
+// Screens and levels add their own fields to every dump through this. Each
+// contributor writes key/value pairs; they run in order of registration.
+void addDumpContributor(std::function<void(engine::host::Json&)> contributor);

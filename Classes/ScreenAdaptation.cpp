@@ -1,0 +1,29 @@
+#include "ScreenAdaptation.h"
+
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
+
+void applySceneConstructionRule(engine::Scene* scene) {
+    if (!scene) return;
+    // The anchor is only the pivot of the squeeze: scenes ignore it for position.
+    const bool bannerAtBottom = engine::Settings::shared().getBool("Ad_Gravity_Bottom");
+    scene->setAnchorPoint(bannerAtBottom ? engine::Point(0.5f, 1.0f) : engine::Point(0.5f, 0.0f));
+}
+
+void applySceneChangeRule(engine::Scene* running, engine::Scene* next) {
+    if (running) {
+        // A squeeze still animating must not carry on into a scene that leaves.
+        running->stopAllActions();
+        running->setScaleY(1.0f);
+    }
+    if (next) {
+        next->setScaleY(1.0f);
+        next->setScaleY(engine::Settings::shared().getFloat("Scale_Ratio"));
+    }
+}
+
+void installScreenAdaptation() {
+    engine::Director& director = engine::Director::shared();
+    director.setSceneConstructionHook(&applySceneConstructionRule);
+    director.setSceneChangeHook(&applySceneChangeRule);
+}

@@ -1,0 +1,32 @@
+// The first screen: the splash picture with a play button. The button leads to
+// the main screen; a touch ending anywhere else opens the more-games page.
+#pragma once
+
+#include "engine/scene/Scene.h"
+
+class SplashActivity : public engine::Layer {
+public:
+    static engine::Scene* scene();
+    static SplashActivity* create();
+    bool init() override;
+    const char* className() const override { return "SplashActivity"; }
+
+    void onTouchesBegan(const engine::TouchSet& touches) override;
+    void onTouchesMoved(const engine::TouchSet& touches) override;
+    void onTouchesEnded(const engine::TouchSet& touches) override;
+    void onBackKey() override;
+
+    engine::Sprite* splashPicture() const { return splash_; }
+    engine::Sprite* playButton() const { return play_; }
+    engine::Point lastTouchPoint() const { return touchPoint_; }
+
+private:
+    void storeTouchPoint(const engine::TouchSet& touches);
+
+    engine::Size winSize_;
+    engine::Sprite* splash_ = nullptr;
+    engine::Sprite* play_ = nullptr;
+    engine::Point touchPoint_;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+};
