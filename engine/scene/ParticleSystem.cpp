@@ -31,29 +31,24 @@ struct Particle {
     float timeToLive = 0;
 };
 
-// A soft white dot for definitions without a picture.
-Texture* defaultParticleTexture() {
-    static Texture* texture = nullptr;
+// A soft white dot for definitions without a picture. Made per system with
+// the renderer in use, so it never outlives the renderer that made it.
+Texture* makeDefaultParticleTexture() {
     Renderer* r = rendererOrNull();
     if (!r) return nullptr;
-    if (!texture) {
-        Image image;
-        image.width = image.height = 32;
-        image.rgba.resize(32 * 32 * 4);
-        for (int y = 0; y < 32; ++y) {
-            for (int x = 0; x < 32; ++x) {
-                float dx = (x + 0.5f - 16) / 16, dy = (y + 0.5f - 16) / 16;
-                float d = std::sqrt(dx * dx + dy * dy);
-                float a = std::clamp(1.0f - d, 0.0f, 1.0f);
-                uint8_t* p = &image.rgba[size_t(y * 32 + x) * 4];
-                p[0] = p[1] = p[2] = 255;
-                p[3] = uint8_t(a * a * 255);
-            }
+    Image image;
+    image.width = image.height = 32;
+    image.rgba.resize(32 * 32 * 4);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            float dx = (x + 0.5f - 16) / 16, dy = (y + 0.5f - 16) / 16;
+            float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            uint8_t* p = &image.rgba[size_t(y * 32 + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(a * a * 255);
         }
-        texture = r->createTextureFromImage(image);
-        if (texture) texture->retain();  // kept for the process
     }
-    return texture;
+    return r->createTextureFromImage(image);
 }
 
 }  // namespace
@@ -153,20 +148,29 @@ ParticleSystem::~ParticleSystem() {
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* system = new ParticleSystem();
-    Impl& impl = *system->impl_;
-    impl.def = loadParticleDefinition(plistFile);
-    if (impl.def.valid) {
-        impl.particles.resize(impl.def.maxParticles);
-        impl.active = true;
-        if (!impl.def.textureFileName.empty()) {
-            impl.texture = TextureCache::shared().addImage(impl.def.textureFileName);
-        } else {
-            impl.texture = defaultParticleTexture();
-        }
-        if (impl.texture) impl.texture->retain();
-    }
+    system->initWithFile(plistFile);
     system->autorelease();
     return system;
+}
+
+bool ParticleSystem::initWithFile(const std::string& plistFile) {
+    Impl& impl = *impl_;
+    if (impl.texture) impl.texture->release();
+    impl.texture = nullptr;
+    impl.count = 0;
+    impl.elapsed = 0;
+    impl.emitPending = 0;
+    impl.def = loadParticleDefinition(plistFile);
+    impl.particles.assign(impl.def.valid ? impl.def.maxParticles : 0, Particle());
+    impl.active = impl.def.valid;
+    if (!impl.def.valid) return false;
+    if (!impl.def.textureFileName.empty()) {
+        impl.texture = TextureCache::shared().addImage(impl.def.textureFileName);
+        if (impl.texture) impl.texture->retain();
+    } else {
+        impl.texture = makeDefaultParticleTexture();  // ours: already holds one reference
+    }
+    return true;
 }
 
 void ParticleSystem::onEnter() {
