@@ -87,7 +87,8 @@ public:
 
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount, BlendMode blend) = 0;
-    // Solid rectangle in window points, already transformed (4 corners).
+    // Solid rectangle in window points, already transformed: the 4 corners in
+    // order around it (content bottom-left, bottom-right, top-right, top-left).
     virtual void drawSolidQuad(const Point corners[4], Color4B color) = 0;
     // Clip to a rectangle in window points (axis aligned); empty rect = none.
     virtual void setClip(const Rect& windowRect) = 0;

@@ -151,6 +151,11 @@ public:
     virtual void visit(Renderer& r, const AffineTransform& parent, float parentOpacity);
     // Draws this node only, with its full transform to window points.
     virtual void draw(Renderer& r, const AffineTransform& toWindow, float opacity);
+    // The perspective the node's camera adds in its own space (identity for
+    // the default camera): points scale about the eye by
+    // focal / (focal + depth), depth being the eye's distance from the centre
+    // along z, and move against the eye's offset from the centre.
+    AffineTransform cameraTransform() const;
 
     // Debug name (class name) for dumps; screens override.
     virtual const char* className() const { return "Node"; }
@@ -180,6 +185,10 @@ protected:
     long nextArrival_ = 0;
     Camera camera_;
     GridBase* grid_ = nullptr;
+    Texture* gridTarget_ = nullptr;  // offscreen picture for the grid, kept between frames
+
+private:
+    void visitThroughGrid(Renderer& r, const AffineTransform& world, float opacity);
 };
 
 inline constexpr int kNoTag = -1;
@@ -499,6 +508,18 @@ public:
     void setBarChangeRate(const Point& p) { barChangeRate_ = p; }
     const Point& getBarChangeRate() const { return barChangeRate_; }
     void draw(Renderer& r, const AffineTransform& toWindow, float opacity) override;
+
+    // The shape draw() makes, in the timer's content space (points), with the
+    // sprite's texture coordinates and colour; empty at 0 % or without a
+    // sprite. Bar: one quad, the part of the picture the percentage uncovers
+    // (grown from the midpoint along the change rate's axes). Radial: a fan
+    // around the midpoint, clockwise from twelve o'clock (anticlockwise when
+    // reversed).
+    struct Geometry {
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;  // triangles
+    };
+    Geometry geometry(float opacity = 1.0f) const;
 
 private:
     Sprite* sprite_ = nullptr;

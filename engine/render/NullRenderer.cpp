@@ -1,0 +1,242 @@
+#include "engine/render/NullRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// Dimensions beyond this are treated as a corrupt header rather than a picture.
+constexpr int kMaxTextureSide = 16384;
+
+uint32_t readBigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Code points of a UTF-8 string (continuation bytes are not counted).
+size_t codePoints(const std::string& s, size_t begin, size_t end) {
+    size_t n = 0;
+    for (size_t i = begin; i < end; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+uint32_t crc32(const unsigned char* data, size_t n, uint32_t crc = 0) {
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian32(std::vector<unsigned char>& out, uint32_t v) {
+    out.push_back(static_cast<unsigned char>(v >> 24));
+    out.push_back(static_cast<unsigned char>(v >> 16));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+    out.push_back(static_cast<unsigned char>(v));
+}
+
+void putChunk(std::vector<unsigned char>& out, const char type[4], const std::vector<unsigned char>& data) {
+    putBigEndian32(out, uint32_t(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBigEndian32(out, crc32(out.data() + start, out.size() - start));
+}
+
+}  // namespace
+
+bool readPngSize(const std::string& path, int& width, int& height) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char header[24];
+    size_t got = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (got != sizeof header) return false;
+    if (std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return false;
+    uint32_t w = readBigEndian32(header + 16), h = readBigEndian32(header + 20);
+    if (w == 0 || h == 0 || w > uint32_t(kMaxTextureSide) || h > uint32_t(kMaxTextureSide)) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+NullRenderer::NullRenderer(Size surfacePixels) : surface_(surfacePixels) {}
+
+Texture* NullRenderer::createTextureFromFile(const std::string& path) {
+    int w = 0, h = 0;
+    if (!readPngSize(path, w, h)) return nullptr;
+    ++stats_.texturesCreated;
+    return new Texture(w, h);
+}
+
+Texture* NullRenderer::createTextureFromImage(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 || image.width > kMaxTextureSide || image.height > kMaxTextureSide)
+        return nullptr;
+    ++stats_.texturesCreated;
+    return new Texture(image.width, image.height);
+}
+
+Texture* NullRenderer::createTextureFromText(const std::string& text, const TextStyle& style) {
+    Size s = measureText(text, style);
+    ++stats_.texturesCreated;
+    return new Texture(std::max(1, int(std::ceil(s.width))), std::max(1, int(std::ceil(s.height))));
+}
+
+Size NullRenderer::measureText(const std::string& text, const TextStyle& style) {
+    float size = style.size > 0 ? style.size : 12;
+    float advance = size * kAdvancePerEm, lineHeight = std::ceil(size * kLineHeightPerEm);
+    // Lines split at '\n'; with a width given, long lines wrap by whole
+    // characters (good enough for layout tests, which only need monotony).
+    size_t perLine = 0;
+    if (style.dimensions.width > 0) perLine = std::max<size_t>(1, size_t(style.dimensions.width / advance));
+    size_t lines = 0, widest = 0, begin = 0;
+    while (true) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        size_t n = codePoints(text, begin, end);
+        if (perLine > 0 && n > perLine) {
+            lines += (n + perLine - 1) / perLine;
+            widest = std::max(widest, perLine);
+        } else {
+            lines += 1;
+            widest = std::max(widest, n);
+        }
+        if (end == text.size()) break;
+        begin = end + 1;
+    }
+    return Size(std::ceil(float(widest) * advance), float(lines) * lineHeight);
+}
+
+void NullRenderer::destroyTextureHandle(Texture* texture) { texture->handle = nullptr; }
+
+Texture* NullRenderer::createRenderTarget(int widthPixels, int heightPixels) {
+    if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > kMaxTextureSide || heightPixels > kMaxTextureSide)
+        return nullptr;
+    ++stats_.texturesCreated;
+    return new Texture(widthPixels, heightPixels);
+}
+
+void NullRenderer::beginFrame() { ++stats_.frames; }
+void NullRenderer::endFrame() {}
+
+void NullRenderer::pushTarget(Texture* target, bool, Color4B) {
+    ++stats_.pushes;
+    targets_.push_back(target);
+}
+
+void NullRenderer::popTarget() {
+    ++stats_.pops;
+    if (targets_.empty()) {
+        Log::write(LogPriority::Warn, kEngineTag, "popTarget without pushTarget");
+        return;
+    }
+    targets_.pop_back();
+}
+
+void NullRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                 int indexCount, BlendMode blend) {
+    ++stats_.triangleCalls;
+    if (!recording_) return;
+    DrawRecord rec;
+    rec.texture = texture;
+    rec.vertices.assign(vertices, vertices + std::max(0, vertexCount));
+    rec.indices.assign(indices, indices + std::max(0, indexCount));
+    rec.blend = blend;
+    rec.targetDepth = targetDepth();
+    draws_.push_back(std::move(rec));
+}
+
+void NullRenderer::drawSolidQuad(const Point corners[4], Color4B color) {
+    ++stats_.solidQuads;
+    if (!recording_) return;
+    QuadRecord rec;
+    std::copy(corners, corners + 4, rec.corners);
+    rec.color = color;
+    rec.targetDepth = targetDepth();
+    quads_.push_back(rec);
+}
+
+void NullRenderer::setClip(const Rect&) {}
+
+void NullRenderer::clearRecords() {
+    draws_.clear();
+    quads_.clear();
+}
+
+Image NullRenderer::readSurface() {
+    Image img;
+    img.width = int(surface_.width);
+    img.height = int(surface_.height);
+    img.rgba.assign(size_t(img.width) * size_t(img.height) * 4, 0);
+    return img;
+}
+
+Image NullRenderer::readTexture(Texture* texture) {
+    Image img;
+    if (!texture) return img;
+    img.width = texture->width();
+    img.height = texture->height();
+    img.rgba.assign(size_t(img.width) * size_t(img.height) * 4, 0);
+    return img;
+}
+
+bool NullRenderer::savePng(const Image& image, const std::string& path) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+        Log::write(LogPriority::Warn, kEngineTag, "savePng: bad image %dx%d for %s", image.width, image.height, path.c_str());
+        return false;
+    }
+    // Raw scanlines (filter byte 0 each), wrapped in stored deflate blocks.
+    std::vector<unsigned char> raw;
+    size_t stride = size_t(image.width) * 4;
+    raw.reserve((stride + 1) * size_t(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), image.rgba.begin() + long(stride * size_t(y)), image.rgba.begin() + long(stride * size_t(y + 1)));
+    }
+    std::vector<unsigned char> z = {0x78, 0x01};
+    size_t pos = 0;
+    do {
+        size_t n = std::min<size_t>(65535, raw.size() - pos);
+        bool last = pos + n == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<unsigned char>(n));
+        z.push_back(static_cast<unsigned char>(n >> 8));
+        z.push_back(static_cast<unsigned char>(~n));
+        z.push_back(static_cast<unsigned char>(~n >> 8));
+        z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
+        pos += n;
+    } while (pos < raw.size());
+    uint32_t s1 = 1, s2 = 0;
+    for (unsigned char c : raw) {
+        s1 = (s1 + c) % 65521;
+        s2 = (s2 + s1) % 65521;
+    }
+    putBigEndian32(z, (s2 << 16) | s1);
+
+    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> ihdr;
+    putBigEndian32(ihdr, uint32_t(image.width));
+    putBigEndian32(ihdr, uint32_t(image.height));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
+    putChunk(out, "IHDR", ihdr);
+    putChunk(out, "IDAT", z);
+    putChunk(out, "IEND", {});
+
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        Log::write(LogPriority::Warn, kEngineTag, "savePng: cannot write %s", path.c_str());
+        return false;
+    }
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) Log::write(LogPriority::Warn, kEngineTag, "savePng: write failed for %s", path.c_str());
+    return ok;
+}
+
+}  // namespace engine

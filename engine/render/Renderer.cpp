@@ -1,0 +1,134 @@
+#include "engine/render/Renderer.h"
+
+#include <sys/stat.h>
+
+#include "engine/render/NullRenderer.h"
+
+namespace engine {
+
+// ------------------------------------------------------------------ renderer
+
+namespace {
+Renderer* gRenderer = nullptr;
+
+// Until a host installs a backend, drawing goes nowhere instead of crashing.
+Renderer& fallbackRenderer() {
+    static NullRenderer* r = new NullRenderer();  // never destroyed: textures may outlive statics
+    return *r;
+}
+}  // namespace
+
+Renderer& renderer() { return gRenderer ? *gRenderer : fallbackRenderer(); }
+Renderer* rendererOrNull() { return gRenderer; }
+void setRenderer(Renderer* r) { gRenderer = r; }
+
+Texture::~Texture() {
+    if (handle) renderer().destroyTextureHandle(this);
+}
+
+// ------------------------------------------------------------------ files
+
+namespace {
+std::string& assetsDirRef() {
+    static std::string dir = "Resources/";
+    return dir;
+}
+std::string& writableDirRef() {
+    static std::string dir = "writable/";
+    return dir;
+}
+std::string withSlash(const std::string& dir) {
+    if (dir.empty() || dir.back() == '/') return dir;
+    return dir + "/";
+}
+}  // namespace
+
+void FileUtils::setAssetsDir(const std::string& dir) { assetsDirRef() = withSlash(dir); }
+void FileUtils::setWritableDir(const std::string& dir) { writableDirRef() = withSlash(dir); }
+const std::string& FileUtils::assetsDir() { return assetsDirRef(); }
+const std::string& FileUtils::writableDir() { return writableDirRef(); }
+
+bool FileUtils::exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FileUtils::assetPath(const std::string& name) {
+    if (name.empty()) return "";
+    if (name[0] == '/') return exists(name) ? name : "";
+    std::string path = assetsDir() + name;
+    return exists(path) ? path : "";
+}
+
+// ------------------------------------------------------------------ texture cache
+
+TextureCache& TextureCache::shared() {
+    static TextureCache* cache = new TextureCache();
+    return *cache;
+}
+
+Texture* TextureCache::addImage(const std::string& fileName) {
+    auto it = textures_.find(fileName);
+    if (it != textures_.end()) return it->second;
+    std::string path = FileUtils::assetPath(fileName);
+    Texture* tex = path.empty() ? nullptr : renderer().createTextureFromFile(path);
+    if (!tex) {
+        // Cached under the name, so the line appears once per missing file.
+        Log::write(LogPriority::Warn, kEngineTag, "missing file: %s", fileName.c_str());
+        Image blank;
+        blank.width = blank.height = 1;
+        blank.rgba.assign(4, 0);
+        tex = renderer().createTextureFromImage(blank);
+        if (!tex) tex = new Texture(1, 1);
+        tex->isPlaceholder = true;
+    }
+    tex->key = fileName;
+    textures_[fileName] = tex;  // the cache keeps the creation reference
+    return tex;
+}
+
+Texture* TextureCache::find(const std::string& fileName) const {
+    auto it = textures_.find(fileName);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeAll() {
+    auto textures = std::move(textures_);
+    textures_.clear();
+    for (auto& [name, tex] : textures) tex->release();
+}
+
+void TextureCache::removeUnused() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->retainCount() == 1) {
+            Texture* tex = it->second;
+            it = textures_.erase(it);
+            tex->release();
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::remove(const std::string& fileName) {
+    auto it = textures_.find(fileName);
+    if (it == textures_.end()) return;
+    Texture* tex = it->second;
+    textures_.erase(it);
+    tex->release();
+}
+
+size_t TextureCache::byteSize() const {
+    size_t total = 0;
+    for (auto& [name, tex] : textures_) total += tex->byteSize();
+    return total;
+}
+
+void TextureCache::dumpInfo() const {
+    for (auto& [name, tex] : textures_)
+        ENGINE_LOG("\"%s\" rc=%u %d x %d = %zu KB%s", name.c_str(), tex->retainCount(), tex->width(), tex->height(),
+                   tex->byteSize() / 1024, tex->isPlaceholder ? " (placeholder)" : "");
+    ENGINE_LOG("TextureCache: %zu textures, %zu KB", textures_.size(), byteSize() / 1024);
+}
+
+}  // namespace engine
