@@ -36,8 +36,9 @@ public:
     void applyFlipY(bool flip);
     void applyAnchorPoint(float x, float y);
     void applyColor(int r, int g, int b);  // each kept as a byte
-    // true: the anchor point is used for positioning (the engine's ignore flag
-    // becomes false). fetchIgnoreAnchorePoint reports the engine's flag.
+    // Sets the engine's ignore-anchor-point-for-position flag to flag;
+    // fetchIgnoreAnchorePoint reads the same flag back (the same sense in the
+    // three classes that have the pair).
     void applyIgnoreAnchorePoint(bool flag);
     void applyReorder(engine::Node* child, int z);
     void applyAction(engine::Action* action);

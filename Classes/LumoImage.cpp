@@ -1,0 +1,107 @@
+#include "LumoImage.h"
+
+#include <cstdio>
+
+#include "LumoKitUtil.h"
+#include "engine/render/Renderer.h"
+
+using namespace engine;
+using lumo_detail::lowByte;
+
+namespace {
+
+// A LumoImage showing the whole texture, as the engine's sprite factory does.
+LumoImage* newImageFromFile(LumoImage* image, const std::string& file) {
+    Texture* texture = TextureCache::shared().addImage(file);
+    Rect rect;
+    if (texture) rect = Rect(0, 0, float(texture->width()), float(texture->height()));
+    if (!image->initWithTexture(texture, rect)) {
+        image->release();
+        return nullptr;
+    }
+    image->autorelease();
+    return image;
+}
+
+}  // namespace
+
+LumoImage* LumoImage::imageAdd(Node* parent, const char* file, float x, float y) {
+    LumoImage* image = imageAdd(file);
+    if (!image) return nullptr;
+    image->setPosition(x, y);
+    if (parent) {
+        parent->addChild(image);
+    } else {
+        Log::write(LogPriority::Warn, lumo_detail::kTag, "LumoImage::imageAdd: no parent for %s", image->getTexture() ? image->getTexture()->key.c_str() : "");
+    }
+    return image;
+}
+
+LumoImage* LumoImage::imageAdd(Node* parent, const char* file) { return imageAdd(parent, file, 0, 0); }
+
+LumoImage* LumoImage::imageAdd(const char* file) {
+    return newImageFromFile(new LumoImage(), lumo_detail::text(file, "LumoImage::imageAdd"));
+}
+
+LumoImage* LumoImage::imageAddWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return nullptr;
+    auto* image = new LumoImage();
+    if (!image->initWithTexture(frame->texture(), frame->rect())) {
+        image->release();
+        return nullptr;
+    }
+    image->autorelease();
+    return image;
+}
+
+LumoImage* LumoImage::imageAddWithSpriteFrameName(const char* name) {
+    std::string key = lumo_detail::text(name, "LumoImage::imageAddWithSpriteFrameName");
+    SpriteFrame* frame = SpriteFrameCache::shared().find(key);
+    char message[256];
+    std::snprintf(message, sizeof message, "Invalid spriteFrameName: %s", key.c_str());
+    ENGINE_ASSERT(frame != nullptr, message);
+    return imageAddWithSpriteFrame(frame);
+}
+
+void LumoImage::applyPosition(float x, float y) { setPosition(x, y); }
+void LumoImage::applyPositionX(float x) { setPositionX(x); }
+void LumoImage::applyPositionY(float y) { setPositionY(y); }
+void LumoImage::applyRotation(float degrees) { setRotation(degrees); }
+void LumoImage::applyScale(float s) { setScale(s); }
+void LumoImage::applyScaleX(float s) { setScaleX(s); }
+void LumoImage::applyScaleY(float s) { setScaleY(s); }
+void LumoImage::applyHidden(bool hidden) { setVisible(!hidden); }
+void LumoImage::applyAlpha(float alpha) { setOpacity(lowByte(alpha)); }
+void LumoImage::applyTag(int tag) { setTag(tag); }
+void LumoImage::applyFlipX(bool flip) { setFlipX(flip); }
+void LumoImage::applyFlipY(bool flip) { setFlipY(flip); }
+void LumoImage::applyAnchorPoint(float x, float y) { setAnchorPoint(Point(x, y)); }
+void LumoImage::applyColor(int r, int g, int b) { setColor(Color3B{lowByte(r), lowByte(g), lowByte(b)}); }
+void LumoImage::applyIgnoreAnchorePoint(bool flag) { setIgnoreAnchorPointForPosition(flag); }
+void LumoImage::applyReorder(Node* child, int z) {
+    if (child && child->getParent() == this) reorderChild(child, z);
+}
+void LumoImage::applyAction(Action* action) {
+    if (action) runAction(action);
+}
+void LumoImage::addObject(Node* child) {
+    if (child) addChild(child);
+}
+void LumoImage::imageChange(const char* file) {
+    setTexture(TextureCache::shared().addImage(lumo_detail::text(file, "LumoImage::imageChange")));
+}
+
+Point LumoImage::fetchPosition() const { return getPosition(); }
+float LumoImage::fetchPositionX() const { return getPositionX(); }
+float LumoImage::fetchPositionY() const { return getPositionY(); }
+float LumoImage::fetchScale() const { return getScale(); }
+float LumoImage::fetchScaleX() const { return getScaleX(); }
+float LumoImage::fetchScaleY() const { return getScaleY(); }
+float LumoImage::fetchRotation() const { return getRotation(); }
+float LumoImage::fetchAlpha() const { return float(getOpacity()); }
+int LumoImage::fetchTag() const { return getTag(); }
+bool LumoImage::fetchHidden() const { return !isVisible(); }
+int LumoImage::fetchRunAction() const { return int(numberOfRunningActions()); }
+float LumoImage::fetchWidth() const { return getContentSize().width; }
+float LumoImage::fetchHeight() const { return getContentSize().height; }
+bool LumoImage::fetchIgnoreAnchorePoint() const { return isIgnoreAnchorPointForPosition(); }
