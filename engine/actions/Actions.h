@@ -53,11 +53,14 @@ public:
     void startWithTarget(Node* target) override;
     bool isDone() const override;
     void step(float dt) override;
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return float(elapsed_); }
     Action* clone() const override;
 
 protected:
-    float elapsed_ = 0;
+    // Progress for the current elapsed time: 0..1, and 1 at once for zero duration.
+    float progress() const;
+    // Kept in double so a fixed frame step adds up to the duration without drift.
+    double elapsed_ = 0;
     bool firstTick_ = true;
 };
 
@@ -103,6 +106,8 @@ public:
     static ScaleBy* create(float duration, float sx, float sy);
     void startWithTarget(Node* target) override;
     Action* clone() const override;
+protected:
+    float factorX_ = 1, factorY_ = 1;
 };
 class RotateTo : public ActionInterval {  // shortest way to an absolute angle
 public:
@@ -129,6 +134,8 @@ public:
     void update(float t) override;
     Action* clone() const override;
 protected:
+    // Where the node lands at t = 1, exactly.
+    virtual Point landing() const { return start_ + delta_; }
     Point start_, delta_;
     float height_ = 0;
     unsigned jumps_ = 1;
@@ -139,6 +146,7 @@ public:
     void startWithTarget(Node* target) override;
     Action* clone() const override;
 protected:
+    Point landing() const override { return end_; }
     Point end_;
 };
 
@@ -249,6 +257,7 @@ public:
 private:
     FiniteTimeAction* one_ = nullptr;
     FiniteTimeAction* two_ = nullptr;
+    bool fired_ = false;  // zero-length spawn: its one update is done
 };
 class Repeat : public ActionInterval {
 public:
@@ -261,15 +270,14 @@ public:
     Action* clone() const override;
 private:
     FiniteTimeAction* inner_ = nullptr;
-    unsigned times_ = 1, total_ = 0;
-    float nextDt_ = 0;
-    bool instant_ = false;
+    unsigned times_ = 1, total_ = 0;  // total_: cycles finished
 };
 class RepeatForever : public ActionInterval {
 public:
     static RepeatForever* create(ActionInterval* action);
     ~RepeatForever() override;
     void startWithTarget(Node* target) override;
+    void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
     Action* clone() const override;
@@ -370,15 +378,20 @@ public:
     void removeAll();
 
 private:
+    // The target is retained while it has actions, so a call-back that removes
+    // its own node cannot free it under the running step.
     struct Entry {
         Node* target;
-        std::vector<Action*> actions;
+        std::vector<Action*> actions;  // nullptr: removed during update
         bool paused = false;
+        bool dead = false;  // removed during update; freed after the pass
     };
     Entry* find(Node* target) const;
+    void detach(Entry* entry, bool stopActions);
+    void sweep();
     std::vector<Entry*> entries_;
     Entry* current_ = nullptr;
-    bool currentSalvaged_ = false;
+    bool updating_ = false;
 };
 
 }  // namespace engine

@@ -62,15 +62,19 @@ private:
 // Base of every grid action: makes the grid at start, steps it, removes it.
 class GridAction : public ActionInterval {
 public:
+    ~GridAction() override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    GridBase* grid() const;
+    GridBase* grid() const;  // the grid of the last start, also after stop
     GridSize gridSize() const { return gridSize_; }
-protected:
+    bool keepsGridAtEnd() const { return keepGrid_; }
+    // Set-up used by the factories.
     bool initGrid(float duration, GridSize size, bool tiled, bool keepGridAtEnd);
+protected:
     GridSize gridSize_;
     bool tiled_ = false;
     bool keepGrid_ = false;
+    GridBase* grid_ = nullptr;  // retained; the grid set on the last target
 };
 
 // Factories. Each returns an autoreleased action.

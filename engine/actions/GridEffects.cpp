@@ -1,0 +1,819 @@
+// Grid meshes and the grid and tile effects.
+//
+// Every effect computes its vertices from the original (flat) mesh and the
+// progress t alone, apart from the shaking ones, which draw fresh offsets each
+// update from the action's own seeded generator. So a given t always gives the
+// same mesh and tests can read it without drawing.
+#include "engine/actions/GridEffects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+constexpr int kMaxGridSide = 256;  // far beyond any visible use; bounds the mesh memory
+
+GridSize sanitize(GridSize g, const char* who) {
+    if (g.columns < 1 || g.rows < 1 || g.columns > kMaxGridSide || g.rows > kMaxGridSide) {
+        ENGINE_LOG("%s: bad grid %d x %d, clamped to 1..%d", who, g.columns, g.rows, kMaxGridSide);
+        g.columns = std::clamp(g.columns, 1, kMaxGridSide);
+        g.rows = std::clamp(g.rows, 1, kMaxGridSide);
+    }
+    return g;
+}
+
+// Small deterministic generator (splitmix64): effects must look the same on
+// every run and platform, so they do not use the platform random source.
+class Rng {
+public:
+    explicit Rng(uint64_t seed = 0) : state_(seed) {}
+    uint64_t next() {
+        uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    // Whole number in [-range, range].
+    int inRange(int range) {
+        if (range <= 0) return 0;
+        return int(next() % uint64_t(2 * range + 1)) - range;
+    }
+    std::vector<int> permutation(int n) {
+        std::vector<int> p(size_t(std::max(0, n)));
+        std::iota(p.begin(), p.end(), 0);
+        for (int i = n - 1; i > 0; --i) std::swap(p[size_t(i)], p[size_t(next() % uint64_t(i + 1))]);
+        return p;
+    }
+
+private:
+    uint64_t state_;
+};
+
+GridBase::Quad scaledAboutCentre(const GridBase::Quad& q, float s) {
+    float cx = (q.bl.x + q.tr.x) / 2, cy = (q.bl.y + q.tr.y) / 2;
+    auto f = [&](Vertex3 v) { return Vertex3{cx + (v.x - cx) * s, cy + (v.y - cy) * s, v.z}; };
+    return {f(q.bl), f(q.br), f(q.tl), f(q.tr)};
+}
+
+GridBase::Quad moved(GridBase::Quad q, float dx, float dy, float dz) {
+    for (Vertex3* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+        v->x += dx;
+        v->y += dy;
+        v->z += dz;
+    }
+    return q;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ grid
+
+GridBase::GridBase(GridSize size, Size contentPoints, bool tiled)
+    : size_(sanitize(size, "grid")), content_(contentPoints), tiled_(tiled) {
+    const float cw = content_.width / float(size_.columns);
+    const float ch = content_.height / float(size_.rows);
+    if (tiled_) {
+        original_.resize(size_t(size_.columns) * size_t(size_.rows) * 4);
+        for (int y = 0; y < size_.rows; ++y)
+            for (int x = 0; x < size_.columns; ++x) {
+                size_t i = (size_t(y) * size_t(size_.columns) + size_t(x)) * 4;
+                float x0 = cw * float(x), y0 = ch * float(y);
+                // The far edges are the content edges exactly, not a sum of cells.
+                float x1 = x + 1 == size_.columns ? content_.width : cw * float(x + 1);
+                float y1 = y + 1 == size_.rows ? content_.height : ch * float(y + 1);
+                original_[i + 0] = {x0, y0, 0};
+                original_[i + 1] = {x1, y0, 0};
+                original_[i + 2] = {x0, y1, 0};
+                original_[i + 3] = {x1, y1, 0};
+            }
+    } else {
+        original_.resize(size_t(size_.columns + 1) * size_t(size_.rows + 1));
+        for (int y = 0; y <= size_.rows; ++y)
+            for (int x = 0; x <= size_.columns; ++x) {
+                float vx = x == size_.columns ? content_.width : cw * float(x);
+                float vy = y == size_.rows ? content_.height : ch * float(y);
+                original_[size_t(y) * size_t(size_.columns + 1) + size_t(x)] = {vx, vy, 0};
+            }
+    }
+    current_ = original_;
+}
+
+GridBase::~GridBase() = default;
+
+Vertex3 GridBase::originalVertex(int x, int y) const {
+    if (tiled_ || x < 0 || y < 0 || x > size_.columns || y > size_.rows) {
+        ENGINE_LOG("grid: no vertex (%d, %d)", x, y);
+        return {};
+    }
+    return original_[size_t(y) * size_t(size_.columns + 1) + size_t(x)];
+}
+
+Vertex3 GridBase::vertex(int x, int y) const {
+    if (tiled_ || x < 0 || y < 0 || x > size_.columns || y > size_.rows) {
+        ENGINE_LOG("grid: no vertex (%d, %d)", x, y);
+        return {};
+    }
+    return current_[size_t(y) * size_t(size_.columns + 1) + size_t(x)];
+}
+
+void GridBase::setVertex(int x, int y, const Vertex3& v) {
+    if (tiled_ || x < 0 || y < 0 || x > size_.columns || y > size_.rows) {
+        ENGINE_LOG("grid: no vertex (%d, %d)", x, y);
+        return;
+    }
+    current_[size_t(y) * size_t(size_.columns + 1) + size_t(x)] = v;
+}
+
+GridBase::Quad GridBase::originalTile(int x, int y) const {
+    if (!tiled_ || x < 0 || y < 0 || x >= size_.columns || y >= size_.rows) {
+        ENGINE_LOG("grid: no tile (%d, %d)", x, y);
+        return {};
+    }
+    size_t i = (size_t(y) * size_t(size_.columns) + size_t(x)) * 4;
+    return {original_[i], original_[i + 1], original_[i + 2], original_[i + 3]};
+}
+
+GridBase::Quad GridBase::tile(int x, int y) const {
+    if (!tiled_ || x < 0 || y < 0 || x >= size_.columns || y >= size_.rows) {
+        ENGINE_LOG("grid: no tile (%d, %d)", x, y);
+        return {};
+    }
+    size_t i = (size_t(y) * size_t(size_.columns) + size_t(x)) * 4;
+    return {current_[i], current_[i + 1], current_[i + 2], current_[i + 3]};
+}
+
+void GridBase::setTile(int x, int y, const Quad& q) {
+    if (!tiled_ || x < 0 || y < 0 || x >= size_.columns || y >= size_.rows) {
+        ENGINE_LOG("grid: no tile (%d, %d)", x, y);
+        return;
+    }
+    size_t i = (size_t(y) * size_t(size_.columns) + size_t(x)) * 4;
+    current_[i] = q.bl;
+    current_[i + 1] = q.br;
+    current_[i + 2] = q.tl;
+    current_[i + 3] = q.tr;
+}
+
+void GridBase::reset() { current_ = original_; }
+
+void GridBase::draw(Renderer& r, Texture* texture, const AffineTransform& toWindow, float opacity) const {
+    if (!texture || current_.empty()) return;
+    const float w = content_.width, h = content_.height;
+    if (w <= 0 || h <= 0) return;
+    // Simple perspective: a point raised by z grows about the content centre
+    // by f / (f - z), as seen from an eye f above the picture.
+    const float f = h * 1.5f;
+    const float cx = w / 2, cy = h / 2;
+    const uint8_t alpha = uint8_t(std::clamp(opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
+
+    std::vector<Vertex> verts(current_.size());
+    for (size_t i = 0; i < current_.size(); ++i) {
+        const Vertex3& v = current_[i];
+        float k = f / std::max(f - v.z, f * 0.05f);
+        Point p = toWindow.apply(Point(cx + (v.x - cx) * k, cy + (v.y - cy) * k));
+        verts[i].x = p.x;
+        verts[i].y = p.y;
+        // The offscreen picture has its top row first.
+        verts[i].u = original_[i].x / w;
+        verts[i].v = 1 - original_[i].y / h;
+        verts[i].color = Color4B{255, 255, 255, alpha};
+    }
+
+    std::vector<int> idx;
+    if (tiled_) {
+        idx.reserve(current_.size() / 4 * 6);
+        for (int q = 0; q < int(current_.size() / 4); ++q) {
+            int b = q * 4;
+            idx.insert(idx.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
+        }
+    } else {
+        const int stride = size_.columns + 1;
+        idx.reserve(size_t(size_.columns) * size_t(size_.rows) * 6);
+        for (int y = 0; y < size_.rows; ++y)
+            for (int x = 0; x < size_.columns; ++x) {
+                int bl = y * stride + x, br = bl + 1, tl = bl + stride, tr = tl + 1;
+                idx.insert(idx.end(), {bl, br, tl, br, tr, tl});
+            }
+    }
+    r.drawTriangles(texture, verts.data(), int(verts.size()), idx.data(), int(idx.size()), BlendMode::Premultiplied);
+}
+
+// ------------------------------------------------------------------ grid action
+
+GridAction::~GridAction() {
+    if (grid_) grid_->release();
+}
+
+bool GridAction::initGrid(float duration, GridSize size, bool tiled, bool keepGridAtEnd) {
+    initWithDuration(duration);
+    gridSize_ = sanitize(size, "grid effect");
+    tiled_ = tiled;
+    keepGrid_ = keepGridAtEnd;
+    return true;
+}
+
+void GridAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    const Size content = target->getContentSize();
+    GridBase* g = target->getGrid();
+    // An effect that follows another of the same mesh carries on from it.
+    bool reuse = g && g->isActive() && g->isTiled() == tiled_ && g->size().columns == gridSize_.columns &&
+                 g->size().rows == gridSize_.rows && g->content() == content;
+    if (reuse) {
+        g->retain();
+    } else {
+        g = new GridBase(gridSize_, content, tiled_);
+        target->setGrid(g);
+    }
+    if (grid_) grid_->release();
+    grid_ = g;
+    grid_->setActive(true);
+}
+
+void GridAction::stop() {
+    if (target_ && !keepGrid_ && target_->getGrid() == grid_) {
+        grid_->setActive(false);
+        target_->setGrid(nullptr);
+    }
+    ActionInterval::stop();
+}
+
+GridBase* GridAction::grid() const { return grid_; }
+
+// ------------------------------------------------------------------ effects
+
+namespace {
+
+// Seeds of the shaking effects: fixed, so every run shakes the same way.
+constexpr uint64_t kShakeSeed = 0x5eed5eedull;
+
+class Shaky3D : public GridAction {
+public:
+    int range = 0;
+    bool shakeZ = false;
+    void startWithTarget(Node* target) override {
+        GridAction::startWithTarget(target);
+        rng_ = Rng(kShakeSeed);
+    }
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        // Settles flat at the end.
+        if (t >= 1) {
+            g.reset();
+            return;
+        }
+        for (int y = 0; y <= g.size().rows; ++y)
+            for (int x = 0; x <= g.size().columns; ++x) {
+                Vertex3 v = g.originalVertex(x, y);
+                v.x += float(rng_.inRange(range));
+                v.y += float(rng_.inRange(range));
+                if (shakeZ) v.z += float(rng_.inRange(range));
+                g.setVertex(x, y, v);
+            }
+    }
+    Action* clone() const override;
+private:
+    Rng rng_;
+};
+
+class Waves3D : public GridAction {
+public:
+    unsigned waves = 0;
+    float amplitude = 0, amplitudeRate = 1;
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        for (int y = 0; y <= g.size().rows; ++y)
+            for (int x = 0; x <= g.size().columns; ++x) {
+                Vertex3 v = g.originalVertex(x, y);
+                v.z = std::sin(t * kPi * float(waves) * 2 + (v.x + v.y) * 0.01f) * amplitude * amplitudeRate;
+                g.setVertex(x, y, v);
+            }
+    }
+    Action* clone() const override;
+};
+
+class Ripple3D : public GridAction {
+public:
+    Point center;
+    float radius = 0, amplitude = 0, amplitudeRate = 1;
+    unsigned waves = 0;
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        for (int y = 0; y <= g.size().rows; ++y)
+            for (int x = 0; x <= g.size().columns; ++x) {
+                Vertex3 v = g.originalVertex(x, y);
+                float d = std::hypot(v.x - center.x, v.y - center.y);
+                if (d < radius) {
+                    // Rings travel outwards and die off towards the rim.
+                    float inside = radius - d;
+                    float fall = (inside / radius) * (inside / radius);
+                    v.z = std::sin(t * kPi * float(waves) * 2 + inside * 0.1f) * amplitude * amplitudeRate * fall;
+                }
+                g.setVertex(x, y, v);
+            }
+    }
+    Action* clone() const override;
+};
+
+class Liquid : public GridAction {
+public:
+    unsigned waves = 0;
+    float amplitude = 0, amplitudeRate = 1;
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        // The border stays put so the picture keeps its outline.
+        for (int y = 1; y < g.size().rows; ++y)
+            for (int x = 1; x < g.size().columns; ++x) {
+                Vertex3 v = g.originalVertex(x, y);
+                float phase = t * kPi * float(waves) * 2;
+                v.x += std::sin(phase + v.x * 0.01f) * amplitude * amplitudeRate;
+                v.y += std::sin(phase + v.y * 0.01f) * amplitude * amplitudeRate;
+                g.setVertex(x, y, v);
+            }
+    }
+    Action* clone() const override;
+};
+
+class Waves : public GridAction {
+public:
+    unsigned waves = 0;
+    float amplitude = 0, amplitudeRate = 1;
+    bool horizontal = false, vertical = false;
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        float phase = t * kPi * float(waves) * 2;
+        for (int y = 0; y <= g.size().rows; ++y)
+            for (int x = 0; x <= g.size().columns; ++x) {
+                Vertex3 o = g.originalVertex(x, y), v = o;
+                // Vertical waves run down the picture and push columns sideways;
+                // horizontal ones run across and push rows up and down.
+                if (vertical) v.x = o.x + std::sin(phase + o.y * 0.01f) * amplitude * amplitudeRate;
+                if (horizontal) v.y = o.y + std::sin(phase + o.x * 0.01f) * amplitude * amplitudeRate;
+                g.setVertex(x, y, v);
+            }
+    }
+    Action* clone() const override;
+};
+
+class Twirl : public GridAction {
+public:
+    Point center;
+    unsigned twirls = 0;
+    float amplitude = 0, amplitudeRate = 1;
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        const float cw = g.content().width / float(g.size().columns);
+        const float ch = g.content().height / float(g.size().rows);
+        // The turn swells and ebbs twirls times; it is zero at both ends.
+        const float swing = std::cos(kPi / 2 + t * kPi * float(twirls) * 2) * 0.1f * amplitude * amplitudeRate;
+        for (int y = 0; y <= g.size().rows; ++y)
+            for (int x = 0; x <= g.size().columns; ++x) {
+                Vertex3 v = g.originalVertex(x, y);
+                float dx = v.x - center.x, dy = v.y - center.y;
+                // Distance in cells, so the twist per cell does not depend on
+                // the picture's size.
+                float r = std::hypot(cw > 0 ? dx / cw : 0, ch > 0 ? dy / ch : 0);
+                float a = r * swing;
+                float c = std::cos(a), s = std::sin(a);
+                v.x = center.x + c * dx + s * dy;
+                v.y = center.y - s * dx + c * dy;
+                g.setVertex(x, y, v);
+            }
+    }
+    Action* clone() const override;
+};
+
+class Lens3D : public GridAction {
+public:
+    Point center;
+    float radius = 0;
+    static constexpr float kLensEffect = 0.7f;
+    void update(float) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        // A fixed bulge: height falls from 0.7·radius at the centre to 0 at
+        // the rim, as ((radius - d) / radius)^0.7.
+        for (int y = 0; y <= g.size().rows; ++y)
+            for (int x = 0; x <= g.size().columns; ++x) {
+                Vertex3 v = g.originalVertex(x, y);
+                float d = std::hypot(v.x - center.x, v.y - center.y);
+                if (radius > 0 && d < radius) {
+                    float share = (radius - d) / radius;
+                    v.z = std::pow(share, kLensEffect) * radius * kLensEffect;
+                }
+                g.setVertex(x, y, v);
+            }
+    }
+    Action* clone() const override;
+};
+
+class ShakyTiles3D : public GridAction {
+public:
+    int range = 0;
+    bool shakeZ = false;
+    void startWithTarget(Node* target) override {
+        GridAction::startWithTarget(target);
+        rng_ = Rng(kShakeSeed);
+    }
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        if (t >= 1) {
+            g.reset();
+            return;
+        }
+        // Each tile jitters as a whole, keeping its shape.
+        for (int y = 0; y < g.size().rows; ++y)
+            for (int x = 0; x < g.size().columns; ++x) {
+                float dx = float(rng_.inRange(range)), dy = float(rng_.inRange(range));
+                float dz = shakeZ ? float(rng_.inRange(range)) : 0;
+                g.setTile(x, y, moved(g.originalTile(x, y), dx, dy, dz));
+            }
+    }
+    Action* clone() const override;
+private:
+    Rng rng_;
+};
+
+class ShatteredTiles3D : public GridAction {
+public:
+    int range = 0;
+    bool shatterZ = false;
+    void startWithTarget(Node* target) override {
+        GridAction::startWithTarget(target);
+        shattered_ = false;
+    }
+    void update(float) override {
+        if (!grid_ || shattered_) return;
+        shattered_ = true;
+        Rng rng(kShakeSeed);
+        GridBase& g = *grid_;
+        // Every corner of every tile flies off by its own amount, once.
+        for (int y = 0; y < g.size().rows; ++y)
+            for (int x = 0; x < g.size().columns; ++x) {
+                GridBase::Quad q = g.originalTile(x, y);
+                for (Vertex3* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+                    v->x += float(rng.inRange(range));
+                    v->y += float(rng.inRange(range));
+                    if (shatterZ) v->z += float(rng.inRange(range));
+                }
+                g.setTile(x, y, q);
+            }
+    }
+    Action* clone() const override;
+private:
+    bool shattered_ = false;
+};
+
+class ShuffleTiles : public GridAction {
+public:
+    unsigned seed = 0;
+    void startWithTarget(Node* target) override {
+        GridAction::startWithTarget(target);
+        const GridSize s = grid_->size();
+        order_ = Rng(seed).permutation(s.columns * s.rows);
+    }
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        const int cols = g.size().columns;
+        // Tile i glides in a straight line to the place of tile order_[i].
+        for (int y = 0; y < g.size().rows; ++y)
+            for (int x = 0; x < cols; ++x) {
+                int dest = order_[size_t(y * cols + x)];
+                GridBase::Quad from = g.originalTile(x, y), to = g.originalTile(dest % cols, dest / cols);
+                float dx = (to.bl.x - from.bl.x) * t, dy = (to.bl.y - from.bl.y) * t;
+                if (t == 1.0f) {
+                    dx = to.bl.x - from.bl.x;
+                    dy = to.bl.y - from.bl.y;
+                }
+                g.setTile(x, y, moved(from, dx, dy, 0));
+            }
+    }
+    Action* clone() const override;
+private:
+    std::vector<int> order_;
+};
+
+// The fade-out tiles: a front sweeps across the grid and each tile shrinks to
+// its centre as the front passes. orderOf gives a tile's place along the sweep
+// (0 = first to go, 1 = last).
+class FadeOutTiles : public GridAction {
+public:
+    enum class Way { TR, BL, Up, Down };
+    Way way = Way::TR;
+    static constexpr float kBand = 0.3f;  // share of the sweep one tile takes to vanish
+
+    float orderOf(int x, int y) const {
+        const GridSize s = grid_->size();
+        float fx = (float(x) + 0.5f) / float(s.columns), fy = (float(y) + 0.5f) / float(s.rows);
+        switch (way) {
+        case Way::TR: return (fx + fy) / 2;
+        case Way::BL: return 1 - (fx + fy) / 2;
+        case Way::Up: return fy;
+        case Way::Down: return 1 - fy;
+        }
+        return 0;
+    }
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        for (int y = 0; y < g.size().rows; ++y)
+            for (int x = 0; x < g.size().columns; ++x) {
+                float s = std::clamp((orderOf(x, y) + kBand - t * (1 + kBand)) / kBand, 0.0f, 1.0f);
+                g.setTile(x, y, scaledAboutCentre(g.originalTile(x, y), s));
+            }
+    }
+    Action* clone() const override;
+};
+
+class TurnOffTiles : public GridAction {
+public:
+    unsigned seed = 0;
+    void startWithTarget(Node* target) override {
+        GridAction::startWithTarget(target);
+        const GridSize s = grid_->size();
+        order_ = Rng(seed).permutation(s.columns * s.rows);
+    }
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        const int cols = g.size().columns, n = int(order_.size());
+        int off = t >= 1 ? n : std::clamp(int(t * float(n)), 0, n);
+        for (int i = 0; i < n; ++i) {
+            int tileIndex = order_[size_t(i)];
+            int x = tileIndex % cols, y = tileIndex / cols;
+            g.setTile(x, y, scaledAboutCentre(g.originalTile(x, y), i < off ? 0.0f : 1.0f));
+        }
+    }
+    Action* clone() const override;
+private:
+    std::vector<int> order_;
+};
+
+class WavesTiles3D : public GridAction {
+public:
+    unsigned waves = 0;
+    float amplitude = 0, amplitudeRate = 1;
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        // Tiles rise and sink whole, by the wave at their bottom-left corner.
+        for (int y = 0; y < g.size().rows; ++y)
+            for (int x = 0; x < g.size().columns; ++x) {
+                GridBase::Quad q = g.originalTile(x, y);
+                float z = std::sin(t * kPi * float(waves) * 2 + (q.bl.x + q.bl.y) * 0.01f) * amplitude * amplitudeRate;
+                g.setTile(x, y, moved(q, 0, 0, z));
+            }
+    }
+    Action* clone() const override;
+};
+
+class JumpTiles3D : public GridAction {
+public:
+    unsigned jumps = 0;
+    float amplitude = 0, amplitudeRate = 1;
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        // Checkerboard: the two colours of tiles jump in opposite phase.
+        float up = std::sin(kPi * t * float(jumps) * 2) * amplitude * amplitudeRate;
+        for (int y = 0; y < g.size().rows; ++y)
+            for (int x = 0; x < g.size().columns; ++x)
+                g.setTile(x, y, moved(g.originalTile(x, y), 0, 0, (x + y) % 2 == 0 ? up : -up));
+    }
+    Action* clone() const override;
+};
+
+// Flips of a 1 x 1 mesh: the picture turns half a turn about its vertical
+// (FlipX) or horizontal (FlipY) centre line and ends mirrored.
+class Flip3D : public GridAction {
+public:
+    bool aboutVertical = true;
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        const float cx = g.content().width / 2, cy = g.content().height / 2;
+        float a = kPi * t;
+        float c = t >= 1 ? -1.0f : std::cos(a), s = t >= 1 ? 0.0f : std::sin(a);
+        for (int y = 0; y <= 1; ++y)
+            for (int x = 0; x <= 1; ++x) {
+                Vertex3 v = g.originalVertex(x, y);
+                if (aboutVertical) {
+                    float d = v.x - cx;
+                    v.x = cx + d * c;
+                    v.z = d * s;
+                } else {
+                    float d = v.y - cy;
+                    v.y = cy + d * c;
+                    v.z = d * s;
+                }
+                g.setVertex(x, y, v);
+            }
+    }
+    Action* clone() const override;
+};
+
+// Alternate rows slide out right and left (SplitRows), or alternate columns up
+// and down (SplitCols), by the content's width or height.
+class Split : public GridAction {
+public:
+    bool rows = true;
+    void update(float t) override {
+        if (!grid_) return;
+        GridBase& g = *grid_;
+        const float w = g.content().width, h = g.content().height;
+        for (int y = 0; y < g.size().rows; ++y)
+            for (int x = 0; x < g.size().columns; ++x) {
+                int lane = rows ? y : x;
+                float dir = lane % 2 == 0 ? 1.0f : -1.0f;
+                float dx = rows ? dir * w * t : 0, dy = rows ? 0 : dir * h * t;
+                g.setTile(x, y, moved(g.originalTile(x, y), dx, dy, 0));
+            }
+    }
+    Action* clone() const override;
+};
+
+template <class T>
+T* make(float duration, GridSize grid, bool tiled, bool keep) {
+    auto* a = new T();
+    a->initGrid(duration, grid, tiled, keep);
+    a->autorelease();
+    return a;
+}
+
+Action* Shaky3D::clone() const { return effects::shaky3D(duration_, gridSize_, range, shakeZ); }
+Action* Waves3D::clone() const { return effects::waves3D(duration_, gridSize_, waves, amplitude); }
+Action* Ripple3D::clone() const { return effects::ripple3D(duration_, gridSize_, center, radius, waves, amplitude); }
+Action* Liquid::clone() const { return effects::liquid(duration_, gridSize_, waves, amplitude); }
+Action* Waves::clone() const { return effects::waves(duration_, gridSize_, waves, amplitude, horizontal, vertical); }
+Action* Twirl::clone() const { return effects::twirl(duration_, gridSize_, center, twirls, amplitude); }
+Action* Lens3D::clone() const { return effects::lens3D(duration_, gridSize_, center, radius); }
+Action* ShakyTiles3D::clone() const { return effects::shakyTiles3D(duration_, gridSize_, range, shakeZ); }
+Action* ShatteredTiles3D::clone() const { return effects::shatteredTiles3D(duration_, gridSize_, range, shatterZ); }
+Action* ShuffleTiles::clone() const { return effects::shuffleTiles(duration_, gridSize_, seed); }
+Action* TurnOffTiles::clone() const { return effects::turnOffTiles(duration_, gridSize_, seed); }
+Action* WavesTiles3D::clone() const { return effects::wavesTiles3D(duration_, gridSize_, waves, amplitude); }
+Action* JumpTiles3D::clone() const { return effects::jumpTiles3D(duration_, gridSize_, jumps, amplitude); }
+Action* FadeOutTiles::clone() const {
+    auto* a = make<FadeOutTiles>(duration_, gridSize_, true, true);
+    a->way = way;
+    return a;
+}
+Action* Flip3D::clone() const { return aboutVertical ? effects::flipX3D(duration_) : effects::flipY3D(duration_); }
+Action* Split::clone() const {
+    return rows ? effects::splitRows(duration_, unsigned(gridSize_.rows)) : effects::splitCols(duration_, unsigned(gridSize_.columns));
+}
+
+FadeOutTiles* fadeOut(float duration, GridSize grid, FadeOutTiles::Way way) {
+    auto* a = make<FadeOutTiles>(duration, grid, true, true);
+    a->way = way;
+    return a;
+}
+
+}  // namespace
+
+namespace effects {
+
+GridAction* shaky3D(float duration, GridSize grid, int range, bool shakeZ) {
+    auto* a = make<Shaky3D>(duration, grid, false, false);
+    a->range = range;
+    a->shakeZ = shakeZ;
+    return a;
+}
+
+GridAction* waves3D(float duration, GridSize grid, unsigned waves, float amplitude) {
+    auto* a = make<Waves3D>(duration, grid, false, false);
+    a->waves = waves;
+    a->amplitude = amplitude;
+    return a;
+}
+
+GridAction* ripple3D(float duration, GridSize grid, Point center, float radius, unsigned waves, float amplitude) {
+    auto* a = make<Ripple3D>(duration, grid, false, false);
+    a->center = center;
+    a->radius = radius;
+    a->waves = waves;
+    a->amplitude = amplitude;
+    return a;
+}
+
+GridAction* liquid(float duration, GridSize grid, unsigned waves, float amplitude) {
+    auto* a = make<Liquid>(duration, grid, false, false);
+    a->waves = waves;
+    a->amplitude = amplitude;
+    return a;
+}
+
+GridAction* waves(float duration, GridSize grid, unsigned waves, float amplitude, bool horizontal, bool vertical) {
+    auto* a = make<Waves>(duration, grid, false, false);
+    a->waves = waves;
+    a->amplitude = amplitude;
+    a->horizontal = horizontal;
+    a->vertical = vertical;
+    return a;
+}
+
+GridAction* twirl(float duration, GridSize grid, Point center, unsigned twirls, float amplitude) {
+    auto* a = make<Twirl>(duration, grid, false, false);
+    a->center = center;
+    a->twirls = twirls;
+    a->amplitude = amplitude;
+    return a;
+}
+
+GridAction* shakyTiles3D(float duration, GridSize grid, int range, bool shakeZ) {
+    auto* a = make<ShakyTiles3D>(duration, grid, true, false);
+    a->range = range;
+    a->shakeZ = shakeZ;
+    return a;
+}
+
+GridAction* shatteredTiles3D(float duration, GridSize grid, int range, bool shatterZ) {
+    auto* a = make<ShatteredTiles3D>(duration, grid, true, false);
+    a->range = range;
+    a->shatterZ = shatterZ;
+    return a;
+}
+
+GridAction* shuffleTiles(float duration, GridSize grid, unsigned seed) {
+    auto* a = make<ShuffleTiles>(duration, grid, true, false);
+    a->seed = seed;
+    return a;
+}
+
+GridAction* fadeOutTRTiles(float duration, GridSize grid) { return fadeOut(duration, grid, FadeOutTiles::Way::TR); }
+GridAction* fadeOutBLTiles(float duration, GridSize grid) { return fadeOut(duration, grid, FadeOutTiles::Way::BL); }
+GridAction* fadeOutUpTiles(float duration, GridSize grid) { return fadeOut(duration, grid, FadeOutTiles::Way::Up); }
+GridAction* fadeOutDownTiles(float duration, GridSize grid) { return fadeOut(duration, grid, FadeOutTiles::Way::Down); }
+
+GridAction* turnOffTiles(float duration, GridSize grid, unsigned seed) {
+    auto* a = make<TurnOffTiles>(duration, grid, true, true);
+    a->seed = seed;
+    return a;
+}
+
+GridAction* wavesTiles3D(float duration, GridSize grid, unsigned waves, float amplitude) {
+    auto* a = make<WavesTiles3D>(duration, grid, true, false);
+    a->waves = waves;
+    a->amplitude = amplitude;
+    return a;
+}
+
+GridAction* jumpTiles3D(float duration, GridSize grid, unsigned jumps, float amplitude) {
+    auto* a = make<JumpTiles3D>(duration, grid, true, false);
+    a->jumps = jumps;
+    a->amplitude = amplitude;
+    return a;
+}
+
+GridAction* lens3D(float duration, GridSize grid, Point center, float radius) {
+    auto* a = make<Lens3D>(duration, grid, false, false);
+    a->center = center;
+    a->radius = radius;
+    return a;
+}
+
+GridAction* flipX3D(float duration) {
+    auto* a = make<Flip3D>(duration, GridSize{1, 1}, false, false);
+    a->aboutVertical = true;
+    return a;
+}
+
+GridAction* flipY3D(float duration) {
+    auto* a = make<Flip3D>(duration, GridSize{1, 1}, false, false);
+    a->aboutVertical = false;
+    return a;
+}
+
+GridAction* splitRows(float duration, unsigned rows) {
+    if (rows == 0) ENGINE_LOG("splitRows: 0 rows, using 1");
+    auto* a = make<Split>(duration, GridSize{1, int(std::max(1u, rows))}, true, true);
+    a->rows = true;
+    return a;
+}
+
+GridAction* splitCols(float duration, unsigned columns) {
+    if (columns == 0) ENGINE_LOG("splitCols: 0 columns, using 1");
+    auto* a = make<Split>(duration, GridSize{int(std::max(1u, columns)), 1}, true, true);
+    a->rows = false;
+    return a;
+}
+
+}  // namespace effects
+
+}  // namespace engine
