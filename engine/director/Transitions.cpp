@@ -1,0 +1,687 @@
+// The scene transitions. One class serves every kind: the lifecycle (who gets
+// onEnter / onExit, touches off, the hand-over) is shared, and drawing is a
+// switch over the kind. Kinds that only move, scale or turn whole scenes draw
+// the scenes directly with an extra transform; the others draw one or both
+// scenes into window-sized render targets and then show those pictures
+// through meshes (tiles, strips, wipes, flips, the page curl).
+//
+// The transition never changes the scenes' own properties: the director's
+// scene-change rule owns their scale, and whatever we did to them would have
+// to be undone at the hand-over.
+#include "engine/director/Transitions.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+
+#include "engine/director/Director.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float easeOut(float t) { return 1 - (1 - t) * (1 - t); }
+float easeIn(float t) { return t * t; }
+
+AffineTransform translate(float x, float y) {
+    AffineTransform m;
+    m.tx = x;
+    m.ty = y;
+    return m;
+}
+
+// Scale s and a clockwise turn of degrees about the point (px, py).
+AffineTransform scaleRotateAbout(float s, float degrees, float px, float py) {
+    float r = degrees * kPi / 180.0f;
+    float c = std::cos(r) * s, sn = std::sin(r) * s;
+    AffineTransform m;
+    m.a = c;
+    m.b = -sn;
+    m.c = sn;
+    m.d = c;
+    m.tx = px - (m.a * px + m.c * py);
+    m.ty = py - (m.b * px + m.d * py);
+    return m;
+}
+
+Color4B withAlpha(float alpha) { return Color4B{255, 255, 255, uint8_t(clamp01(alpha) * 255 + 0.5f)}; }
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+};
+
+// Turns v about the unit axis (ax, ay, az) through the origin (Rodrigues).
+Vec3 rotateAbout(Vec3 v, Vec3 axis, float radians) {
+    float c = std::cos(radians), s = std::sin(radians);
+    float dot = v.x * axis.x + v.y * axis.y + v.z * axis.z;
+    Vec3 cross{axis.y * v.z - axis.z * v.y, axis.z * v.x - axis.x * v.z, axis.x * v.y - axis.y * v.x};
+    return {v.x * c + cross.x * s + axis.x * dot * (1 - c), v.y * c + cross.y * s + axis.y * dot * (1 - c),
+            v.z * c + cross.z * s + axis.z * dot * (1 - c)};
+}
+
+}  // namespace
+
+// Also the scheduler's target for the per-frame tick, so the transition's own
+// node schedule stays free for whoever squeezes or pauses it.
+struct TransitionScene::Impl : public Ref {
+    explicit Impl(TransitionScene* o) : owner(o) {}
+    ~Impl() override {
+        if (outPicture) outPicture->release();
+        if (inPicture) inPicture->release();
+    }
+
+    TransitionScene* owner;
+    double elapsed = 0;     // kept in double so a fixed step lands on the duration
+    bool ticking = false;
+    bool enteredIn = false;  // we sent onEnter to the incoming scene
+    Texture* outPicture = nullptr;
+    Texture* inPicture = nullptr;
+    std::vector<int> tileOrder;  // TurnOffTiles: the step at which each tile goes
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+
+    // Window size in points and the transform of the transition itself.
+    float W = 480, H = 320;
+    AffineTransform base;
+    float opacity = 1;
+
+    void tick(float dt) {
+        elapsed += dt;
+        owner->elapsed_ = float(std::min(elapsed, double(owner->duration_)));
+        if (elapsed >= double(owner->duration_)) owner->finish();
+    }
+    void startTicking() {
+        if (ticking) return;
+        ticking = true;
+        Scheduler::shared().schedule(this, scheduleSelector(&Impl::tick), 0, Scheduler::kRepeatForever, 0, false);
+    }
+    void stopTicking() {
+        if (!ticking) return;
+        ticking = false;
+        Scheduler::shared().unschedule(this, scheduleSelector(&Impl::tick));
+    }
+
+    // ------------------------------------------------------------ drawing helpers
+
+    void drawScene(Renderer& r, Scene* scene, const AffineTransform& extra) {
+        if (scene) scene->visit(r, extra.concat(base), opacity);
+    }
+
+    // The scene drawn into a window-sized picture; nullptr when the renderer
+    // has no render targets (callers then draw the scene directly).
+    Texture* capture(Renderer& r, Scene* scene, Texture*& picture) {
+        if (!scene) return nullptr;
+        Size px = r.surfacePixels();
+        int w = std::max(1, int(px.width)), h = std::max(1, int(px.height));
+        if (picture && (picture->width() != w || picture->height() != h)) {
+            picture->release();
+            picture = nullptr;
+        }
+        if (!picture) picture = r.createRenderTarget(w, h);
+        if (!picture) return nullptr;
+        r.pushTarget(picture, true, Color4B{0, 0, 0, 255});
+        scene->visit(r, AffineTransform::identity(), 1.0f);
+        r.popTarget();
+        return picture;
+    }
+
+    // Texture coordinates of a window point in a window-sized picture.
+    Vertex vertexAt(float srcX, float srcY, Point dst, Color4B color) const {
+        Vertex v;
+        Point p = base.apply(dst);
+        v.x = p.x;
+        v.y = p.y;
+        v.u = srcX / W;
+        v.v = 1 - srcY / H;
+        v.color = color;
+        return v;
+    }
+    void beginMesh() {
+        vertices.clear();
+        indices.clear();
+    }
+    // A source rectangle of the picture shown at four destination corners
+    // (bottom-left, bottom-right, top-left, top-right).
+    void addQuad(const Rect& src, const Point dst[4], Color4B color) {
+        int b = int(vertices.size());
+        vertices.push_back(vertexAt(src.minX(), src.minY(), dst[0], color));
+        vertices.push_back(vertexAt(src.maxX(), src.minY(), dst[1], color));
+        vertices.push_back(vertexAt(src.minX(), src.maxY(), dst[2], color));
+        vertices.push_back(vertexAt(src.maxX(), src.maxY(), dst[3], color));
+        indices.insert(indices.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
+    }
+    // A polygon of window points shown in place, as a fan from its first
+    // point (star-shaped polygons around that point are fine).
+    void addFan(const std::vector<Point>& poly, Color4B color) {
+        if (poly.size() < 3) return;
+        int b = int(vertices.size());
+        for (const Point& p : poly) vertices.push_back(vertexAt(p.x, p.y, p, color));
+        for (int i = 1; i + 1 < int(poly.size()); ++i) indices.insert(indices.end(), {b, b + i, b + i + 1});
+    }
+    void flush(Renderer& r, Texture* picture) {
+        if (!indices.empty() && picture)
+            r.drawTriangles(picture, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()),
+                            BlendMode::Alpha);
+        beginMesh();
+    }
+    void fullPicture(Renderer& r, Texture* picture, float alpha) {
+        beginMesh();
+        Point dst[4] = {{0, 0}, {W, 0}, {0, H}, {W, H}};
+        addQuad(Rect(0, 0, W, H), dst, withAlpha(alpha * opacity));
+        flush(r, picture);
+    }
+    void solid(Renderer& r, Color3B c, float alpha) {
+        Point corners[4] = {base.apply(Point(0, 0)), base.apply(Point(W, 0)), base.apply(Point(W, H)),
+                            base.apply(Point(0, H))};
+        r.drawSolidQuad(corners, Color4B{c.r, c.g, c.b, uint8_t(clamp01(alpha * opacity) * 255 + 0.5f)});
+    }
+
+    // Shows picture through a grid deformed by a function of each corner,
+    // projected with a simple perspective about the window centre.
+    template <class Deform>
+    void drawMesh3D(Renderer& r, Texture* picture, int cols, int rows, Deform deform, bool sortByDepth) {
+        const float eye = 1.5f * std::max(W, H);
+        struct P {
+            Point p;
+            float z;
+            Color4B c;
+        };
+        std::vector<P> grid(size_t(cols + 1) * (rows + 1));
+        for (int y = 0; y <= rows; ++y) {
+            for (int x = 0; x <= cols; ++x) {
+                float sx = W * x / cols, sy = H * y / rows;
+                Vec3 v;
+                Color4B c = withAlpha(opacity);
+                deform(sx, sy, v, c);
+                // v is relative to the window centre; z towards the viewer.
+                float k = eye / std::max(eye - v.z, 1.0f);
+                grid[size_t(y) * (cols + 1) + x] = {Point(W / 2 + v.x * k, H / 2 + v.y * k), v.z, c};
+            }
+        }
+        beginMesh();
+        for (int y = 0; y <= rows; ++y) {
+            for (int x = 0; x <= cols; ++x) {
+                const P& g = grid[size_t(y) * (cols + 1) + x];
+                vertices.push_back(vertexAt(W * x / cols, H * y / rows, g.p, g.c));
+            }
+        }
+        struct Tri {
+            int a, b, c;
+            float z;
+        };
+        std::vector<Tri> tris;
+        tris.reserve(size_t(cols) * rows * 2);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < cols; ++x) {
+                int bl = y * (cols + 1) + x, br = bl + 1, tl = bl + cols + 1, tr = tl + 1;
+                float z1 = grid[bl].z + grid[br].z + grid[tl].z, z2 = grid[br].z + grid[tr].z + grid[tl].z;
+                tris.push_back({bl, br, tl, z1});
+                tris.push_back({br, tr, tl, z2});
+            }
+        }
+        // Painter's order: what is nearer the viewer is drawn later.
+        if (sortByDepth)
+            std::stable_sort(tris.begin(), tris.end(), [](const Tri& a, const Tri& b) { return a.z < b.z; });
+        for (const Tri& t : tris) indices.insert(indices.end(), {t.a, t.b, t.c});
+        flush(r, picture);
+    }
+
+    // ------------------------------------------------------------ the kinds
+
+    void draw(Renderer& r, TransitionKind kind, float t);
+    void drawTiles(Renderer& r, TransitionKind kind, float t);
+    void drawSplit(Renderer& r, bool columns, float t);
+    void drawProgress(Renderer& r, TransitionKind kind, float t);
+    void drawFlip(Renderer& r, TransitionKind kind, float t);
+    void drawPageTurn(Renderer& r, float t);
+    void drawJumpZoom(Renderer& r, float t);
+};
+
+void TransitionScene::Impl::draw(Renderer& r, TransitionKind kind, float t) {
+    Scene* in = owner->in_;
+    Scene* out = owner->out_;
+    const AffineTransform id = AffineTransform::identity();
+    switch (kind) {
+        case TransitionKind::CrossFade: {
+            drawScene(r, out, id);
+            if (Texture* p = capture(r, in, inPicture)) fullPicture(r, p, t);
+            else if (t >= 0.5f) drawScene(r, in, id);
+            break;
+        }
+        case TransitionKind::FadeColor: {
+            // Out to the colour in the first half, in from it in the second.
+            if (t < 0.5f) {
+                drawScene(r, out, id);
+                solid(r, owner->color_, t * 2);
+            } else {
+                drawScene(r, in, id);
+                solid(r, owner->color_, (1 - t) * 2);
+            }
+            break;
+        }
+        case TransitionKind::MoveInLeft:
+        case TransitionKind::MoveInRight:
+        case TransitionKind::MoveInTop:
+        case TransitionKind::MoveInBottom:
+        case TransitionKind::SlideInLeft:
+        case TransitionKind::SlideInRight:
+        case TransitionKind::SlideInTop:
+        case TransitionKind::SlideInBottom: {
+            float dx = 0, dy = 0;  // where the incoming scene starts
+            switch (kind) {
+                case TransitionKind::MoveInLeft: case TransitionKind::SlideInLeft: dx = -W; break;
+                case TransitionKind::MoveInRight: case TransitionKind::SlideInRight: dx = W; break;
+                case TransitionKind::MoveInTop: case TransitionKind::SlideInTop: dy = H; break;
+                default: dy = -H; break;
+            }
+            float e = easeOut(t);
+            bool slide = kind >= TransitionKind::SlideInBottom && kind <= TransitionKind::SlideInTop;
+            drawScene(r, out, slide ? translate(-dx * e, -dy * e) : id);
+            drawScene(r, in, translate(dx * (1 - e), dy * (1 - e)));
+            break;
+        }
+        case TransitionKind::ShrinkGrow: {
+            float e = easeOut(t);
+            drawScene(r, out, scaleRotateAbout(1 - e, 0, W * 2 / 3, H / 2));
+            drawScene(r, in, scaleRotateAbout(e, 0, W / 3, H / 2));
+            break;
+        }
+        case TransitionKind::RotoZoom: {
+            // Two turns while shrinking away, then two turns while growing in.
+            if (t < 0.5f) {
+                float a = t * 2;
+                drawScene(r, out, scaleRotateAbout(1 - a, 720 * a, W / 2, H / 2));
+            } else {
+                float a = (1 - t) * 2;
+                drawScene(r, in, scaleRotateAbout(1 - a, -720 * a, W / 2, H / 2));
+            }
+            break;
+        }
+        case TransitionKind::JumpZoom: drawJumpZoom(r, t); break;
+        case TransitionKind::FadeTilesBottomLeft:
+        case TransitionKind::FadeTilesDown:
+        case TransitionKind::FadeTilesTopRight:
+        case TransitionKind::FadeTilesUp:
+        case TransitionKind::TurnOffTiles: drawTiles(r, kind, t); break;
+        case TransitionKind::SplitCols: drawSplit(r, true, t); break;
+        case TransitionKind::SplitRows: drawSplit(r, false, t); break;
+        case TransitionKind::Progress:
+        case TransitionKind::ProgressHorizontal:
+        case TransitionKind::ProgressVertical:
+        case TransitionKind::ProgressInOut:
+        case TransitionKind::ProgressOutIn:
+        case TransitionKind::ProgressRadialCW:
+        case TransitionKind::ProgressRadialCCW: drawProgress(r, kind, t); break;
+        case TransitionKind::FlipX:
+        case TransitionKind::FlipY:
+        case TransitionKind::FlipAngular:
+        case TransitionKind::ZoomFlipX:
+        case TransitionKind::ZoomFlipY:
+        case TransitionKind::ZoomFlipAngular: drawFlip(r, kind, t); break;
+        case TransitionKind::PageTurn: drawPageTurn(r, t); break;
+    }
+}
+
+void TransitionScene::Impl::drawJumpZoom(Renderer& r, float t) {
+    // Outgoing: shrink to half, then jump away to the left. Incoming: jump in
+    // from the right at half size, then grow.
+    auto place = [&](float scale, float dx, float dy) {
+        AffineTransform m = scaleRotateAbout(scale, 0, W / 2, H / 2);
+        m.tx += dx;
+        m.ty += dy;
+        return m;
+    };
+    if (t < 0.5f) {
+        float a = t * 2;
+        float s = 1 - 0.5f * clamp01(a * 2);
+        float j = clamp01(a * 2 - 1);
+        drawScene(r, owner->out_, place(s, -W * j, H * 0.25f * std::sin(kPi * j)));
+    } else {
+        float b = t * 2 - 1;
+        float j = clamp01(b * 2);
+        float s = 0.5f + 0.5f * clamp01(b * 2 - 1);
+        drawScene(r, owner->in_, place(s, W * (1 - j), H * 0.25f * std::sin(kPi * j)));
+    }
+}
+
+void TransitionScene::Impl::drawTiles(Renderer& r, TransitionKind kind, float t) {
+    constexpr int kCols = 16, kRows = 10;
+    drawScene(r, owner->in_, AffineTransform::identity());
+    Texture* p = capture(r, owner->out_, outPicture);
+    if (!p) {
+        if (t < 0.5f) drawScene(r, owner->out_, AffineTransform::identity());
+        return;
+    }
+    if (kind == TransitionKind::TurnOffTiles && tileOrder.size() != size_t(kCols * kRows)) {
+        tileOrder.resize(kCols * kRows);
+        std::iota(tileOrder.begin(), tileOrder.end(), 0);
+        for (int i = kCols * kRows - 1; i > 0; --i) std::swap(tileOrder[i], tileOrder[Random::next32() % (i + 1)]);
+    }
+    const float tw = W / kCols, th = H / kRows;
+    const float band = 0.35f;  // share of the time one tile takes to fade
+    beginMesh();
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kCols; ++x) {
+            float alive;
+            if (kind == TransitionKind::TurnOffTiles) {
+                alive = float(tileOrder[y * kCols + x]) >= t * (kCols * kRows) ? 1.0f : 0.0f;
+            } else {
+                float diag = float(x + y) / float(kCols + kRows - 2), up = float(y) / float(kRows - 1);
+                float pos = kind == TransitionKind::FadeTilesTopRight     ? diag
+                            : kind == TransitionKind::FadeTilesBottomLeft ? 1 - diag
+                            : kind == TransitionKind::FadeTilesUp         ? up
+                                                                          : 1 - up;
+                alive = 1 - clamp01((t - pos * (1 - band)) / band);
+            }
+            if (alive <= 0) continue;
+            Rect src(x * tw, y * th, tw, th);
+            float cx = src.minX() + tw / 2, cy = src.minY() + th / 2, hw = tw / 2 * alive, hh = th / 2 * alive;
+            Point dst[4] = {{cx - hw, cy - hh}, {cx + hw, cy - hh}, {cx - hw, cy + hh}, {cx + hw, cy + hh}};
+            addQuad(src, dst, withAlpha(opacity * (kind == TransitionKind::TurnOffTiles ? 1 : alive)));
+        }
+    }
+    flush(r, p);
+}
+
+void TransitionScene::Impl::drawSplit(Renderer& r, bool columns, float t) {
+    constexpr int kStrips = 3;
+    drawScene(r, owner->in_, AffineTransform::identity());
+    Texture* p = capture(r, owner->out_, outPicture);
+    if (!p) {
+        if (t < 0.5f) drawScene(r, owner->out_, AffineTransform::identity());
+        return;
+    }
+    float e = easeIn(t);
+    beginMesh();
+    for (int i = 0; i < kStrips; ++i) {
+        float sign = i % 2 == 0 ? 1.0f : -1.0f;
+        Rect src = columns ? Rect(W * i / kStrips, 0, W / kStrips, H) : Rect(0, H * i / kStrips, W, H / kStrips);
+        float dx = columns ? 0 : sign * W * e, dy = columns ? sign * H * e : 0;
+        Point dst[4] = {{src.minX() + dx, src.minY() + dy},
+                        {src.maxX() + dx, src.minY() + dy},
+                        {src.minX() + dx, src.maxY() + dy},
+                        {src.maxX() + dx, src.maxY() + dy}};
+        addQuad(src, dst, withAlpha(opacity));
+    }
+    flush(r, p);
+}
+
+void TransitionScene::Impl::drawProgress(Renderer& r, TransitionKind kind, float t) {
+    // The revealed scene is the incoming one, shown through a growing shape
+    // over the outgoing one; ProgressOutIn instead keeps a shrinking window of
+    // the outgoing scene over the incoming one.
+    bool outIn = kind == TransitionKind::ProgressOutIn;
+    Scene* under = outIn ? owner->in_ : owner->out_;
+    Scene* over = outIn ? owner->out_ : owner->in_;
+    drawScene(r, under, AffineTransform::identity());
+    Texture* p = capture(r, over, outIn ? outPicture : inPicture);
+    if (!p) {
+        if ((t >= 0.5f) != outIn) drawScene(r, over, AffineTransform::identity());
+        return;
+    }
+    std::vector<Point> poly;
+    const float cx = W / 2, cy = H / 2;
+    switch (kind) {
+        case TransitionKind::ProgressHorizontal:
+            poly = {{0, 0}, {W * t, 0}, {W * t, H}, {0, H}};
+            break;
+        case TransitionKind::ProgressVertical:
+            poly = {{0, 0}, {W, 0}, {W, H * t}, {0, H * t}};
+            break;
+        case TransitionKind::ProgressInOut:
+        case TransitionKind::ProgressOutIn: {
+            float s = outIn ? 1 - t : t;
+            float hw = W / 2 * s, hh = H / 2 * s;
+            poly = {{cx - hw, cy - hh}, {cx + hw, cy - hh}, {cx + hw, cy + hh}, {cx - hw, cy + hh}};
+            break;
+        }
+        case TransitionKind::ProgressRadialCW:
+        case TransitionKind::ProgressRadialCCW: {
+            // A sector from twelve o'clock. Between the sweep's two ends only
+            // the window's corners need points: the edges between them are
+            // straight.
+            float dir = kind == TransitionKind::ProgressRadialCW ? 1.0f : -1.0f;
+            float sweep = 2 * kPi * t;
+            auto edgePoint = [&](float phi) {
+                float dx = dir * std::sin(phi), dy = std::cos(phi);
+                float sx = dx > 1e-6f ? (W - cx) / dx : dx < -1e-6f ? -cx / dx : 1e9f;
+                float sy = dy > 1e-6f ? (H - cy) / dy : dy < -1e-6f ? -cy / dy : 1e9f;
+                float s = std::min(sx, sy);
+                return Point(cx + dx * s, cy + dy * s);
+            };
+            // Clockwise angles of the corners from twelve o'clock.
+            float a = std::atan2(W / 2, H / 2);
+            std::array<float, 4> corners = {a, kPi - a, kPi + a, 2 * kPi - a};
+            poly.push_back(Point(cx, cy));
+            poly.push_back(edgePoint(0));
+            // The corners sit at the same angles either way round.
+            for (float c : corners)
+                if (c < sweep) poly.push_back(edgePoint(c));
+            poly.push_back(edgePoint(sweep));
+            break;
+        }
+        default: {
+            // The generic progress: a diagonal wipe from the bottom-left corner,
+            // the half plane x / W + y / H <= 2t clipped to the window.
+            float k = 2 * t;
+            std::vector<Point> rect = {{0, 0}, {W, 0}, {W, H}, {0, H}};
+            auto f = [&](Point q) { return q.x / W + q.y / H - k; };
+            for (size_t i = 0; i < rect.size(); ++i) {
+                Point a = rect[i], b = rect[(i + 1) % rect.size()];
+                float fa = f(a), fb = f(b);
+                if (fa <= 0) poly.push_back(a);
+                if ((fa < 0) != (fb < 0) && fa != fb) {
+                    float s = fa / (fa - fb);
+                    poly.push_back(Point(a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s));
+                }
+            }
+            break;
+        }
+    }
+    beginMesh();
+    addFan(poly, withAlpha(opacity));
+    flush(r, p);
+}
+
+void TransitionScene::Impl::drawFlip(Renderer& r, TransitionKind kind, float t) {
+    // The outgoing scene turns edge-on in the first half, the incoming one
+    // turns in from edge-on in the second; zoom kinds shrink to half size at
+    // the middle.
+    bool zoom = kind == TransitionKind::ZoomFlipX || kind == TransitionKind::ZoomFlipY ||
+                kind == TransitionKind::ZoomFlipAngular;
+    Vec3 axis;
+    if (kind == TransitionKind::FlipX || kind == TransitionKind::ZoomFlipX) {
+        axis = {0, 1, 0};  // a horizontal flip turns about the vertical axis
+    } else if (kind == TransitionKind::FlipY || kind == TransitionKind::ZoomFlipY) {
+        axis = {1, 0, 0};
+    } else {
+        float len = std::sqrt(W * W + H * H);
+        axis = {W / len, H / len, 0};  // along the window's diagonal
+    }
+    bool first = t < 0.5f;
+    Scene* scene = first ? owner->out_ : owner->in_;
+    Texture* p = capture(r, scene, first ? outPicture : inPicture);
+    if (!p) {
+        drawScene(r, scene, AffineTransform::identity());
+        return;
+    }
+    float angle = first ? kPi * t : kPi * (t - 1);  // 0 .. pi/2, then -pi/2 .. 0
+    float scale = zoom ? 1 - 0.5f * std::sin(kPi * t) : 1;
+    float dim = 1 - 0.4f * std::sin(kPi * t);  // a turned face catches less light
+    uint8_t shade = uint8_t(dim * 255);
+    drawMesh3D(
+        r, p, 12, 8,
+        [&](float sx, float sy, Vec3& v, Color4B& c) {
+            v = rotateAbout(Vec3{(sx - W / 2) * scale, (sy - H / 2) * scale, 0}, axis, angle);
+            c = Color4B{shade, shade, shade, uint8_t(opacity * 255)};
+        },
+        true);
+}
+
+void TransitionScene::Impl::drawPageTurn(Renderer& r, float t) {
+    // The outgoing scene is a page lifted at its bottom-right corner and rolled
+    // over a cylinder whose axis sweeps towards the top left; the rolled part
+    // lies face down on the rest and leaves the window, showing the incoming
+    // scene underneath.
+    drawScene(r, owner->in_, AffineTransform::identity());
+    Texture* p = capture(r, owner->out_, outPicture);
+    if (!p) {
+        if (t < 0.5f) drawScene(r, owner->out_, AffineTransform::identity());
+        return;
+    }
+    const float nLen = std::sqrt(1.0f + 0.3f * 0.3f);
+    const float nx = -1.0f / nLen, ny = 0.3f / nLen;  // direction of the sweep
+    const float radius = H / 8;
+    // Extent of the window along the sweep (relative to the centre).
+    const float uMax = std::abs(nx) * W / 2 + std::abs(ny) * H / 2, uMin = -uMax;
+    const float u0 = uMin + (uMax - uMin + kPi * radius / 2 + 1) * t;
+    drawMesh3D(
+        r, p, 32, 20,
+        [&](float sx, float sy, Vec3& v, Color4B& c) {
+            float x = sx - W / 2, y = sy - H / 2;
+            float u = x * nx + y * ny;
+            float s = u0 - u;  // arc length behind the fold
+            float du = 0, z = 0, light = 1;
+            if (s > 0) {
+                if (s < kPi * radius) {
+                    float th = s / radius;
+                    du = (u0 - radius * std::sin(th)) - u;
+                    z = radius * (1 - std::cos(th));
+                    light = 1 - 0.4f * th / kPi;
+                } else {
+                    du = (u0 + (s - kPi * radius)) - u;
+                    z = 2 * radius;
+                    light = 0.6f;
+                }
+            }
+            v = Vec3{x + du * nx, y + du * ny, z};
+            uint8_t shade = uint8_t(light * 255);
+            c = Color4B{shade, shade, shade, uint8_t(opacity * 255)};
+        },
+        true);
+}
+
+// ---------------------------------------------------------------- the scene
+
+TransitionScene::TransitionScene() : impl_(new Impl(this)) {}
+
+TransitionScene::~TransitionScene() {
+    impl_->stopTicking();
+    if (in_) in_->release();
+    if (out_) out_->release();
+    impl_->owner = nullptr;
+    impl_->release();
+}
+
+float TransitionScene::progress() const {
+    if (!(duration_ > 0)) return finished_ ? 1.0f : 0.0f;
+    return clamp01(elapsed_ / duration_);
+}
+
+void TransitionScene::onEnter() {
+    Scene::onEnter();
+    TouchDispatcher::shared().setEnabled(false);
+    // The outgoing scene is whatever runs as we take over; a transition made
+    // while another scene was pending falls back to the one seen at creation.
+    Scene* running = Director::shared().getRunningScene();
+    if (running && running != this && running != out_) {
+        running->retain();
+        if (out_) out_->release();
+        out_ = running;
+    }
+    if (out_ == in_ && out_) {
+        out_->release();
+        out_ = nullptr;
+    }
+    if (out_ && out_->isRunning()) out_->onExitTransitionDidStart();
+    if (in_ && !in_->isRunning()) {
+        in_->onEnter();
+        impl_->enteredIn = true;
+    }
+    if (!finished_) impl_->startTicking();
+}
+
+void TransitionScene::finish() {
+    if (finished_) return;
+    finished_ = true;
+    impl_->stopTicking();
+    elapsed_ = duration_;
+    // The outgoing scene leaves the stage now, unless the director already
+    // took it off when we replaced it.
+    if (out_ && out_->isRunning()) {
+        out_->onExit();
+        out_->cleanup();
+    }
+    TouchDispatcher::shared().setEnabled(true);
+    // The incoming scene is already running (we entered it), so the director
+    // only swaps it in; the change hook sees (this, in_) like any replacement.
+    if (in_) Director::shared().replaceScene(in_);
+}
+
+void TransitionScene::onExit() {
+    impl_->stopTicking();
+    Scene::onExit();
+    TouchDispatcher::shared().setEnabled(true);
+    if (!finished_) {
+        // Replaced before the end: neither scene takes over from us.
+        if (in_ && impl_->enteredIn && in_->isRunning()) in_->onExit();
+        if (out_ && out_->isRunning()) out_->onExit();
+    }
+}
+
+void TransitionScene::cleanup() {
+    Scene::cleanup();
+    if (!finished_) {
+        if (in_) in_->cleanup();
+        if (out_) out_->cleanup();
+    }
+}
+
+void TransitionScene::visit(Renderer& r, const AffineTransform& parent, float parentOpacity) {
+    if (!isVisible()) return;
+    Size win = Director::shared().getWinSize();
+    impl_->W = win.width > 0 ? win.width : 480;
+    impl_->H = win.height > 0 ? win.height : 320;
+    impl_->base = nodeToParentTransform().concat(parent);
+    impl_->opacity = parentOpacity * (getOpacity() / 255.0f);
+    impl_->draw(r, kind_, finished_ ? 1.0f : progress());
+}
+
+TransitionScene* createTransition(TransitionKind kind, float duration, Scene* scene, Color3B color) {
+    if (!scene) {
+        Log::write(LogPriority::Warn, kEngineTag, "transition without an incoming scene");
+        return nullptr;
+    }
+    int k = int(kind);
+    if (k < 0 || k >= kTransitionKindCount) {
+        Log::write(LogPriority::Warn, kEngineTag, "unknown transition kind %d", k);
+        return nullptr;
+    }
+    if (!std::isfinite(duration) || duration < 0) {
+        Log::write(LogPriority::Warn, kEngineTag, "transition duration %f: using 0", double(duration));
+        duration = 0;
+    }
+    auto* t = new TransitionScene();
+    if (!t->init()) {
+        delete t;
+        return nullptr;
+    }
+    t->kind_ = kind;
+    t->duration_ = duration;
+    t->color_ = color;
+    t->in_ = scene;
+    scene->retain();
+    if (Scene* running = Director::shared().getRunningScene(); running && running != scene) {
+        running->retain();
+        t->out_ = running;
+    }
+    t->autorelease();
+    return t;
+}
+
+}  // namespace engine
