@@ -1,0 +1,32 @@
+// printf-style formatting into std::string.
+#include <cstdio>
+
+#include "engine/base/Base.h"
+
+namespace engine {
+
+std::string formatV(const char* format, va_list args) {
+    if (!format) return {};
+    va_list probe;
+    va_copy(probe, args);
+    const int length = std::vsnprintf(nullptr, 0, format, probe);
+    va_end(probe);
+    if (length <= 0) return {};
+    std::string out(size_t(length) + 1, '\0');
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(out.data(), out.size(), format, copy);
+    va_end(copy);
+    out.resize(size_t(length));
+    return out;
+}
+
+std::string format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = formatV(format, args);
+    va_end(args);
+    return out;
+}
+
+}  // namespace engine

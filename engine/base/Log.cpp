@@ -1,0 +1,107 @@
+// The process logger and the assertion facility.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "engine/base/Base.h"
+
+namespace engine {
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    bool toStderr = true;
+    bool capturing = false;
+    std::vector<LogEntry> captured;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+// This file's own path tells where the source tree starts, so project files
+// can be named relative to it whatever directory the tree was built in.
+constexpr const char* kThisFile = __FILE__;
+constexpr const char* kThisFileInTree = "engine/base/Log.cpp";
+
+const char* projectRelative(const char* file) {
+    if (!file) return "";
+    const size_t thisLen = std::strlen(kThisFile);
+    const size_t tailLen = std::strlen(kThisFileInTree);
+    if (thisLen >= tailLen && std::strcmp(kThisFile + thisLen - tailLen, kThisFileInTree) == 0) {
+        const size_t rootLen = thisLen - tailLen;
+        if (rootLen > 0 && std::strncmp(file, kThisFile, rootLen) == 0) return file + rootLen;
+    }
+    // Built elsewhere: keep the part from the first top-level source directory.
+    static const char* const kRoots[] = {"Classes/", "engine/", "jni/"};
+    const char* best = nullptr;
+    for (const char* root : kRoots) {
+        for (const char* p = std::strstr(file, root); p; p = std::strstr(p + 1, root)) {
+            if (p == file || p[-1] == '/') {
+                if (!best || p < best) best = p;
+                break;
+            }
+        }
+    }
+    return best ? best : file;
+}
+
+}  // namespace
+
+char Log::priorityLetter(LogPriority p) {
+    switch (p) {
+        case LogPriority::Verbose: return 'V';
+        case LogPriority::Debug: return 'D';
+        case LogPriority::Info: return 'I';
+        case LogPriority::Warn: return 'W';
+        case LogPriority::Error: return 'E';
+    }
+    return '?';
+}
+
+void Log::write(LogPriority priority, const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    writeV(priority, tag, format, args);
+    va_end(args);
+}
+
+void Log::writeV(LogPriority priority, const char* tag, const char* format, va_list args) {
+    std::string text = formatV(format ? format : "", args);
+    const char* safeTag = tag ? tag : "";
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.toStderr) std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), safeTag, text.c_str());
+    if (s.capturing) s.captured.push_back(LogEntry{priority, safeTag, std::move(text)});
+}
+
+void Log::setStderrEnabled(bool on) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.toStderr = on;
+}
+
+void Log::startCapture() {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.capturing = true;
+    s.captured.clear();
+}
+
+std::vector<LogEntry> Log::takeCaptured() {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::vector<LogEntry> out;
+    out.swap(s.captured);
+    return out;
+}
+
+void assertFailed(const char* message, const char* file, const char* function, int line) {
+    Log::write(LogPriority::Error, kEngineTag, "Assert failed: %s", message ? message : "");
+    Log::write(LogPriority::Error, kEngineTag, "%s function:%s line:%d", projectRelative(file),
+               function ? function : "", line);
+}
+
+}  // namespace engine

@@ -1,0 +1,264 @@
+// The director: scene stack, scene lifecycle at changes, and the frame loop.
+#include <algorithm>
+
+#include "engine/actions/Actions.h"
+#include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+// Node::cleanup covers one node; a scene that leaves for good takes its whole
+// tree's actions and timers with it.
+void cleanupTree(Node* node) {
+    node->cleanup();
+    const std::vector<Node*> children = node->getChildren();
+    for (Node* child : children) cleanupTree(child);
+}
+}  // namespace
+
+Director& Director::shared() {
+    // Never destroyed: scenes still alive at exit must find it.
+    static Director* director = [] {
+        auto* d = new Director();
+        d->engineThread_ = std::this_thread::get_id();
+        return d;
+    }();
+    return *director;
+}
+
+static GLView* viewOf(GLView* view) { return view ? view : &GLView::shared(); }
+
+Size Director::getWinSize() const { return viewOf(view_)->designResolutionSize(); }
+Point Director::convertToGL(Point surfacePixels) const { return viewOf(view_)->surfaceToWindow(surfacePixels); }
+Point Director::convertToUI(Point windowPoints) const { return viewOf(view_)->windowToSurface(windowPoints); }
+
+// ------------------------------------------------------------------ scene stack
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        ENGINE_ASSERT(false, "runWithScene: scene must not be null");
+        return;
+    }
+    if (!stack_.empty()) {
+        ENGINE_ASSERT(false, "runWithScene: a scene is already running; use replaceScene");
+        return;
+    }
+    pushScene(scene);
+}
+
+void Director::setNextScene(Scene* scene, bool sendCleanupToPrevious) {
+    next_ = scene;
+    sendCleanup_ = sendCleanupToPrevious;
+    if (changeHook_) changeHook_(running_, scene);
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) {
+        ENGINE_ASSERT(false, "pushScene: scene must not be null");
+        return;
+    }
+    ended_ = false;
+    pendingEnd_ = false;
+    scene->retain();
+    stack_.push_back(scene);
+    setNextScene(scene, false);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        ENGINE_ASSERT(false, "replaceScene: scene must not be null");
+        return;
+    }
+    if (stack_.empty()) {
+        pushScene(scene);
+        return;
+    }
+    scene->retain();
+    Scene* old = stack_.back();
+    stack_.back() = scene;
+    // The running scene holds its own reference until the change is applied.
+    old->release();
+    setNextScene(scene, true);
+}
+
+void Director::popScene() {
+    if (stack_.empty()) return;
+    if (stack_.size() == 1) {
+        end();
+        return;
+    }
+    Scene* top = stack_.back();
+    stack_.pop_back();
+    top->release();
+    next_ = stack_.back();
+    sendCleanup_ = true;
+}
+
+void Director::popToRootScene() {
+    if (stack_.size() <= 1) return;
+    while (stack_.size() > 1) {
+        Scene* s = stack_.back();
+        stack_.pop_back();
+        // Scenes between the top and the root were pushed over: they left the
+        // stage then and now go for good. The running one is cleaned up when
+        // the change is applied.
+        if (s != running_) cleanupTree(s);
+        s->release();
+    }
+    next_ = stack_.front();
+    sendCleanup_ = true;
+}
+
+void Director::end() { pendingEnd_ = true; }
+
+void Director::discardScenesBelowRunning() {
+    if (stack_.size() <= 1) return;
+    // The top of the stack is the scene that runs or is about to run.
+    std::vector<Scene*> below(stack_.begin(), stack_.end() - 1);
+    stack_.erase(stack_.begin(), stack_.end() - 1);
+    for (Scene* s : below) {
+        if (s == running_) {
+            // Still on stage until the pending change: it leaves for good then.
+            sendCleanup_ = true;
+        } else {
+            if (s->isRunning()) s->onExit();
+            cleanupTree(s);
+        }
+        s->release();
+    }
+}
+
+void Director::applyNextScene() {
+    Scene* next = next_;
+    next_ = nullptr;
+    if (!next || next == running_) return;
+    Scene* old = running_;
+    if (old) {
+        if (old->isRunning()) {
+            // A transition coming in tells the outgoing scene itself.
+            if (!next->isTransition()) old->onExitTransitionDidStart();
+            old->onExit();
+        }
+        if (sendCleanup_) cleanupTree(old);
+    }
+    next->retain();
+    running_ = next;
+    if (old) old->release();
+    // A transition enters its incoming scene itself; that scene is already on
+    // stage when the transition hands over.
+    if (!next->isRunning()) next->onEnter();
+    next->onEnterTransitionDidFinish();
+}
+
+void Director::pause() { paused_ = true; }
+void Director::resume() { paused_ = false; }
+void Director::stopAnimation() { animating_ = false; }
+void Director::startAnimation() { animating_ = true; }
+
+// ------------------------------------------------------------------ frame
+
+namespace {
+void releaseAll(Scene*& running, std::vector<Scene*>& stack) {
+    std::vector<Scene*> scenes;
+    if (running) scenes.push_back(running);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (*it != running) scenes.push_back(*it);
+    for (Scene* s : scenes) {
+        if (s->isRunning()) {
+            s->onExitTransitionDidStart();
+            s->onExit();
+        }
+        cleanupTree(s);
+    }
+    Scene* oldRunning = running;
+    running = nullptr;
+    std::vector<Scene*> oldStack;
+    oldStack.swap(stack);
+    if (oldRunning) oldRunning->release();
+    for (Scene* s : oldStack) s->release();
+}
+}  // namespace
+
+void Director::drawFrame(float dt) {
+    runPendingCalls();
+    if (!animating_) return;
+
+    if (pendingEnd_) {
+        pendingEnd_ = false;
+        next_ = nullptr;
+        releaseAll(running_, stack_);
+        ended_ = true;
+    }
+    if (next_) applyNextScene();
+
+    if (!paused_) {
+        Scheduler::shared().update(dt);
+        ActionManager::shared().update(dt);
+    }
+    if (drawing_) {
+        if (Renderer* r = rendererOrNull()) {
+            r->beginFrame();
+            drawScene(*r);
+            r->endFrame();
+        }
+    }
+    AutoreleasePool::shared().drain();
+    ++frames_;
+}
+
+void Director::drawScene(Renderer& r) {
+    if (running_) running_->visit(r, AffineTransform::identity(), 1.0f);
+}
+
+// ------------------------------------------------------------------ threads
+
+void Director::runOnEngineThread(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.push_back(std::move(fn));
+}
+
+void Director::runPendingCalls() {
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        calls.swap(queue_);
+    }
+    // Calls queued by these calls run at the next frame.
+    for (auto& fn : calls) fn();
+}
+
+bool Director::isEngineThread() const { return std::this_thread::get_id() == engineThread_; }
+void Director::setEngineThreadToCurrent() { engineThread_ = std::this_thread::get_id(); }
+
+void Director::setGLDefaultValues() {
+    // Our renderer keeps its textures over a context loss; only drawing state
+    // (the clip) can be left over.
+    if (Renderer* r = rendererOrNull()) r->setClip(Rect());
+}
+
+void Director::resetForTests() {
+    releaseAll(running_, stack_);
+    next_ = nullptr;
+    sendCleanup_ = false;
+    paused_ = false;
+    animating_ = true;
+    drawing_ = false;
+    ended_ = false;
+    pendingEnd_ = false;
+    frames_ = 0;
+    view_ = nullptr;
+    projection_ = Projection::TwoD;
+    interval_ = 1.0 / 60.0;
+    constructionHook_ = nullptr;
+    changeHook_ = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        queue_.clear();
+    }
+    engineThread_ = std::this_thread::get_id();
+}
+
+}  // namespace engine

@@ -1,0 +1,255 @@
+// Touches, the touch dispatcher and the back key dispatcher.
+#include <algorithm>
+
+#include "engine/director/Director.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- Touch
+
+Point Touch::location() const { return GLView::shared().surfaceToWindow(current_); }
+Point Touch::previousLocation() const { return GLView::shared().surfaceToWindow(previous_); }
+Point Touch::startLocation() const { return GLView::shared().surfaceToWindow(start_); }
+
+// ---------------------------------------------------------------- dispatcher
+
+namespace {
+
+// A handler may be named by either of its handler bases or by the object
+// itself (a layer is both kinds at once, at different addresses).
+bool sameHandler(const SingleTouchHandler* h, const void* p) {
+    return static_cast<const void*>(h) == p || dynamic_cast<const void*>(h) == p;
+}
+bool sameHandler(const MultiTouchHandler* h, const void* p) {
+    return static_cast<const void*>(h) == p || dynamic_cast<const void*>(h) == p;
+}
+
+template <class Entry>
+void insertByPriority(std::vector<Entry>& list, Entry entry) {
+    auto at = std::upper_bound(list.begin(), list.end(), entry, [](const Entry& a, const Entry& b) {
+        return a.priority < b.priority || (a.priority == b.priority && a.order < b.order);
+    });
+    list.insert(at, std::move(entry));
+}
+
+}  // namespace
+
+TouchDispatcher& TouchDispatcher::shared() {
+    static TouchDispatcher dispatcher;
+    return dispatcher;
+}
+
+void TouchDispatcher::addSingleHandler(SingleTouchHandler* handler, int priority, bool swallows) {
+    if (!handler) return;
+    for (const SingleEntry& e : singles_)
+        if (!e.removed && e.handler == handler) return;
+    for (const SingleEntry& e : pendingSingles_)
+        if (e.handler == handler) return;
+    SingleEntry entry{handler, priority, swallows, {}, false, nextOrder_++};
+    if (dispatching_ > 0)
+        pendingSingles_.push_back(std::move(entry));
+    else
+        insertByPriority(singles_, std::move(entry));
+}
+
+void TouchDispatcher::addMultiHandler(MultiTouchHandler* handler, int priority) {
+    if (!handler) return;
+    for (const MultiEntry& e : multis_)
+        if (!e.removed && e.handler == handler) return;
+    for (const MultiEntry& e : pendingMultis_)
+        if (e.handler == handler) return;
+    MultiEntry entry{handler, priority, false, nextOrder_++};
+    if (dispatching_ > 0)
+        pendingMultis_.push_back(entry);
+    else
+        insertByPriority(multis_, entry);
+}
+
+void TouchDispatcher::removeHandler(const void* handler) {
+    if (!handler) return;
+    // Pending additions are not yet visible to a dispatch: drop them outright.
+    std::erase_if(pendingSingles_, [&](const SingleEntry& e) { return sameHandler(e.handler, handler); });
+    std::erase_if(pendingMultis_, [&](const MultiEntry& e) { return sameHandler(e.handler, handler); });
+    if (dispatching_ > 0) {
+        for (SingleEntry& e : singles_)
+            if (sameHandler(e.handler, handler)) e.removed = true;
+        for (MultiEntry& e : multis_)
+            if (sameHandler(e.handler, handler)) e.removed = true;
+    } else {
+        std::erase_if(singles_, [&](const SingleEntry& e) { return sameHandler(e.handler, handler); });
+        std::erase_if(multis_, [&](const MultiEntry& e) { return sameHandler(e.handler, handler); });
+    }
+}
+
+void TouchDispatcher::removeAll() {
+    pendingSingles_.clear();
+    pendingMultis_.clear();
+    if (dispatching_ > 0) {
+        for (SingleEntry& e : singles_) e.removed = true;
+        for (MultiEntry& e : multis_) e.removed = true;
+    } else {
+        singles_.clear();
+        multis_.clear();
+    }
+}
+
+bool TouchDispatcher::isRegistered(const void* handler) const {
+    if (!handler) return false;
+    for (const SingleEntry& e : singles_)
+        if (!e.removed && sameHandler(e.handler, handler)) return true;
+    for (const MultiEntry& e : multis_)
+        if (!e.removed && sameHandler(e.handler, handler)) return true;
+    for (const SingleEntry& e : pendingSingles_)
+        if (sameHandler(e.handler, handler)) return true;
+    for (const MultiEntry& e : pendingMultis_)
+        if (sameHandler(e.handler, handler)) return true;
+    return false;
+}
+
+void TouchDispatcher::flushPending() {
+    std::erase_if(singles_, [](const SingleEntry& e) { return e.removed; });
+    std::erase_if(multis_, [](const MultiEntry& e) { return e.removed; });
+    std::vector<SingleEntry> singles;
+    singles.swap(pendingSingles_);
+    for (SingleEntry& e : singles) insertByPriority(singles_, std::move(e));
+    std::vector<MultiEntry> multis;
+    multis.swap(pendingMultis_);
+    for (MultiEntry& e : multis) insertByPriority(multis_, e);
+}
+
+void TouchDispatcher::dispatch(TouchPhase phase, Touch* touch) {
+    ++dispatching_;
+    const int id = touch->id();
+    bool swallowed = false;
+    // Entries are only marked, never erased or inserted, while dispatching_ > 0,
+    // so indices stay valid across handler calls.
+    for (size_t i = 0; i < singles_.size() && !swallowed; ++i) {
+        SingleEntry& e = singles_[i];
+        if (e.removed) continue;
+        if (phase == TouchPhase::Began) {
+            if (e.handler->onTouchBegan(touch)) {
+                SingleEntry& after = singles_[i];
+                if (!after.removed) {
+                    after.claimed.push_back(id);
+                    swallowed = after.swallows;
+                }
+            }
+            continue;
+        }
+        auto claim = std::find(e.claimed.begin(), e.claimed.end(), id);
+        if (claim == e.claimed.end()) continue;
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) e.claimed.erase(claim);
+        swallowed = e.swallows;
+        switch (phase) {
+            case TouchPhase::Moved: e.handler->onTouchMoved(touch); break;
+            case TouchPhase::Ended: e.handler->onTouchEnded(touch); break;
+            case TouchPhase::Cancelled: e.handler->onTouchCancelled(touch); break;
+            case TouchPhase::Began: break;
+        }
+    }
+    if (!swallowed) {
+        const TouchSet set{touch};
+        for (size_t i = 0; i < multis_.size(); ++i) {
+            if (multis_[i].removed) continue;
+            MultiTouchHandler* h = multis_[i].handler;
+            switch (phase) {
+                case TouchPhase::Began: h->onTouchesBegan(set); break;
+                case TouchPhase::Moved: h->onTouchesMoved(set); break;
+                case TouchPhase::Ended: h->onTouchesEnded(set); break;
+                case TouchPhase::Cancelled: h->onTouchesCancelled(set); break;
+            }
+        }
+    }
+    if (--dispatching_ == 0) flushPending();
+}
+
+namespace {
+Touch* findTouch(const std::vector<Touch*>& live, int id) {
+    for (Touch* t : live)
+        if (t->id() == id) return t;
+    return nullptr;
+}
+}  // namespace
+
+void TouchDispatcher::touchDown(int id, Point surfacePixels) {
+    if (!enabled_) return;
+    if (findTouch(live_, id)) {
+        // The device lost an up: end the old touch cleanly before the new one.
+        Log::write(LogPriority::Warn, kEngineTag, "touch %d went down twice; cancelling the first", id);
+        touchCancel(id, surfacePixels);
+    }
+    auto* touch = new Touch(id, surfacePixels);
+    live_.push_back(touch);
+    dispatch(TouchPhase::Began, touch);
+}
+
+void TouchDispatcher::touchMove(int id, Point surfacePixels) {
+    if (!enabled_) return;
+    Touch* touch = findTouch(live_, id);
+    if (!touch) {
+        Log::write(LogPriority::Warn, kEngineTag, "touch %d moved without going down; ignored", id);
+        return;
+    }
+    touch->moveTo(surfacePixels);
+    dispatch(TouchPhase::Moved, touch);
+}
+
+void TouchDispatcher::touchUp(int id, Point surfacePixels) {
+    Touch* touch = findTouch(live_, id);
+    if (!touch) {
+        if (enabled_) Log::write(LogPriority::Warn, kEngineTag, "touch %d went up without going down; ignored", id);
+        return;
+    }
+    std::erase(live_, touch);
+    touch->moveTo(surfacePixels);
+    // While disabled the end is not delivered as such, but whoever claimed the
+    // touch hears that it is over, so no handler stays stuck tracking it.
+    dispatch(enabled_ ? TouchPhase::Ended : TouchPhase::Cancelled, touch);
+    touch->release();
+}
+
+void TouchDispatcher::touchCancel(int id, Point surfacePixels) {
+    Touch* touch = findTouch(live_, id);
+    if (!touch) return;
+    std::erase(live_, touch);
+    touch->moveTo(surfacePixels);
+    dispatch(TouchPhase::Cancelled, touch);
+    touch->release();
+}
+
+void TouchDispatcher::cancelAll() {
+    std::vector<Touch*> touches;
+    touches.swap(live_);
+    for (Touch* touch : touches) {
+        dispatch(TouchPhase::Cancelled, touch);
+        touch->release();
+    }
+}
+
+// ---------------------------------------------------------------- back key
+
+BackKeyDispatcher& BackKeyDispatcher::shared() {
+    static BackKeyDispatcher dispatcher;
+    return dispatcher;
+}
+
+void BackKeyDispatcher::add(BackKeyHandler* handler) {
+    if (!handler || isRegistered(handler)) return;
+    handlers_.push_back(handler);
+}
+
+void BackKeyDispatcher::remove(BackKeyHandler* handler) { std::erase(handlers_, handler); }
+
+bool BackKeyDispatcher::isRegistered(const BackKeyHandler* handler) const {
+    return std::find(handlers_.begin(), handlers_.end(), handler) != handlers_.end();
+}
+
+void BackKeyDispatcher::dispatch() {
+    // A handler may remove others (or itself): each is asked only while still registered.
+    const std::vector<BackKeyHandler*> snapshot = handlers_;
+    for (BackKeyHandler* h : snapshot)
+        if (isRegistered(h)) h->onBackKey();
+}
+
+}  // namespace engine
