@@ -1,0 +1,108 @@
+// Shared set-up for the scene-graph tests: a null renderer, a 480 x 320 window
+// with surface pixels equal to points, clean dispatchers and caches, and a
+// capture of the log.
+#pragma once
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/actions/Actions.h"
+#include "engine/director/Director.h"
+#include "engine/input/Input.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/scene/Scene.h"
+
+namespace scenetest {
+
+using namespace engine;
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setRenderer(&renderer);
+        GLView::shared().setFrameSize(480, 320);
+        GLView::shared().setDesignResolutionSize(480, 320, GLView::Policy::ExactFit);
+        Director::shared().setOpenGLView(&GLView::shared());
+        TouchDispatcher::shared().removeAll();
+        Log::startCapture();
+        Log::takeCaptured();
+    }
+    void TearDown() override {
+        AutoreleasePool::shared().drain();
+        TouchDispatcher::shared().removeAll();
+        TextureCache::shared().removeAll();
+        SpriteFrameCache::shared().removeAll();
+        ActionManager::shared().removeAll();
+        Scheduler::shared().removeAll();
+        setRenderer(nullptr);
+    }
+
+    // Lines logged since the last call whose text equals (or contains) text.
+    int logged(const std::string& text, bool exact = true) {
+        for (auto& e : Log::takeCaptured()) log_.push_back(e);
+        int n = 0;
+        for (auto& e : log_)
+            if (exact ? e.text == text : e.text.find(text) != std::string::npos) ++n;
+        return n;
+    }
+    const std::vector<LogEntry>& logLines() {
+        for (auto& e : Log::takeCaptured()) log_.push_back(e);
+        return log_;
+    }
+
+    // A fresh directory under /tmp, used as asset or writable directory.
+    static std::string makeTempDir() {
+        char templ[] = "/tmp/scenetest-XXXXXX";
+        const char* dir = mkdtemp(templ);
+        return dir ? std::string(dir) + "/" : std::string("/tmp/");
+    }
+
+    // Window point -> surface pixel, as a device would report it.
+    static Point surface(float x, float y) { return GLView::shared().windowToSurface(Point(x, y)); }
+
+    NullRenderer renderer{Size(480, 320)};
+    std::vector<LogEntry> log_;
+};
+
+// A node that reports its destruction and the order of its draws.
+class Probe : public Node {
+public:
+    static Probe* make(bool* destroyed = nullptr, std::vector<std::string>* drawLog = nullptr, std::string name = "") {
+        auto* p = createAutoreleased<Probe>();
+        p->destroyed_ = destroyed;
+        p->drawLog_ = drawLog;
+        p->name_ = std::move(name);
+        return p;
+    }
+    ~Probe() override {
+        if (destroyed_) *destroyed_ = true;
+    }
+    void draw(Renderer&, const AffineTransform&, float) override {
+        if (drawLog_) drawLog_->push_back(name_);
+    }
+    bool* destroyed_ = nullptr;
+    std::vector<std::string>* drawLog_ = nullptr;
+    std::string name_;
+};
+
+inline ::testing::AssertionResult near(Point got, Point want, float eps = 1e-3f) {
+    if (std::fabs(got.x - want.x) <= eps && std::fabs(got.y - want.y) <= eps) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected (" << want.x << ", " << want.y << "), got (" << got.x << ", "
+                                         << got.y << ")";
+}
+
+inline ::testing::AssertionResult near(const Rect& got, const Rect& want, float eps = 1e-3f) {
+    if (std::fabs(got.origin.x - want.origin.x) <= eps && std::fabs(got.origin.y - want.origin.y) <= eps &&
+        std::fabs(got.size.width - want.size.width) <= eps && std::fabs(got.size.height - want.size.height) <= eps)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected rect (" << want.origin.x << ", " << want.origin.y << ", "
+                                         << want.size.width << ", " << want.size.height << "), got (" << got.origin.x
+                                         << ", " << got.origin.y << ", " << got.size.width << ", " << got.size.height
+                                         << ")";
+}
+
+}  // namespace scenetest
