@@ -34,6 +34,13 @@ std::string makeTempDir() {
 
 }  // namespace
 
+std::string argText(const engine::jni::Arg& arg) {
+    if (const std::string* s = std::get_if<std::string>(&arg)) return *s;
+    if (const int* i = std::get_if<int>(&arg)) return std::to_string(*i);
+    if (const bool* b = std::get_if<bool>(&arg)) return *b ? "true" : "false";
+    return std::to_string(std::get<long long>(arg));
+}
+
 void GameHarness::resetEngineAndGame() {
     engine::Director::shared().resetForTests();
     engine::AutoreleasePool::shared().drain();
@@ -58,7 +65,8 @@ GameHarness::GameHarness(const Config& config)
     : config_(config), renderer_(engine::Size(float(config.surfaceWidth), float(config.surfaceHeight))) {
     engine::setRenderer(&renderer_);
     resetEngineAndGame();
-    writable_ = makeTempDir();
+    ownsWritable_ = config_.writableDir.empty();
+    writable_ = ownsWritable_ ? makeTempDir() : config_.writableDir;
     engine::FileUtils::setAssetsDir(TEST_ASSETS_DIR);
     engine::FileUtils::setWritableDir(writable_);
     engine::Settings::shared().open(writable_);
@@ -82,8 +90,10 @@ GameHarness::~GameHarness() {
     resetEngineAndGame();
     engine::setAudioEngine(nullptr);
     engine::setRenderer(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(writable_, ec);
+    if (ownsWritable_) {
+        std::error_code ec;
+        std::filesystem::remove_all(writable_, ec);
+    }
 }
 
 void GameHarness::launch() {

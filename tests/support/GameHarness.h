@@ -27,12 +27,19 @@
 
 namespace test {
 
+// A recorded Java argument as text: strings as they are, ints and long longs in
+// decimal, bools as "true"/"false".
+std::string argText(const engine::jni::Arg& arg);
+
 class GameHarness {
 public:
     struct Config {
         bool launch = true;          // run the first renderer initialisation
         int surfaceWidth = 1280;     // surface pixels
         int surfaceHeight = 800;
+        // Use this existing directory for stored settings (kept afterwards)
+        // instead of a fresh temporary one.
+        std::string writableDir;
     };
     // To start from given stored settings: construct with launch = false, write
     // them through settings(), then call launch().
@@ -139,6 +146,7 @@ private:
     std::vector<engine::jni::CallRecord> java_;
     std::vector<engine::MessageBoxRecord> boxes_;
     bool allowMissing_ = false;
+    bool ownsWritable_ = true;
 };
 
 }  // namespace test
