@@ -49,6 +49,14 @@ AffineTransform scaleRotateAbout(float s, float degrees, float px, float py) {
     return m;
 }
 
+// Node::cleanup covers one node; a scene dropped for good takes its whole
+// tree's actions and timers with it.
+void cleanupTree(Node* node) {
+    node->cleanup();
+    const std::vector<Node*> children = node->getChildren();
+    for (Node* child : children) cleanupTree(child);
+}
+
 Color4B withAlpha(float alpha) { return Color4B{255, 255, 255, uint8_t(clamp01(alpha) * 255 + 0.5f)}; }
 
 struct Vec3 {
@@ -615,7 +623,7 @@ void TransitionScene::finish() {
     // took it off when we replaced it.
     if (out_ && out_->isRunning()) {
         out_->onExit();
-        out_->cleanup();
+        cleanupTree(out_);
     }
     TouchDispatcher::shared().setEnabled(true);
     // The incoming scene is already running (we entered it), so the director
@@ -628,7 +636,8 @@ void TransitionScene::onExit() {
     Scene::onExit();
     TouchDispatcher::shared().setEnabled(true);
     if (!finished_) {
-        // Replaced before the end: neither scene takes over from us.
+        // Replaced before the end: the incoming scene does not take over
+        // from us (if the new change brings it in, it is entered again).
         if (in_ && impl_->enteredIn && in_->isRunning()) in_->onExit();
         if (out_ && out_->isRunning()) out_->onExit();
     }
@@ -637,8 +646,11 @@ void TransitionScene::onExit() {
 void TransitionScene::cleanup() {
     Scene::cleanup();
     if (!finished_) {
-        if (in_) in_->cleanup();
-        if (out_) out_->cleanup();
+        // A scene that the interrupting change puts on the stack stays alive.
+        const auto& stack = Director::shared().sceneStack();
+        auto onStack = [&](Scene* s) { return std::find(stack.begin(), stack.end(), s) != stack.end(); };
+        if (in_ && !onStack(in_)) cleanupTree(in_);
+        if (out_ && !onStack(out_)) cleanupTree(out_);
     }
 }
 

@@ -28,7 +28,7 @@
 //   blendFuncSource, blendFuncDestination
 //                                GL blend factors: 1 ONE, 770 SRC_ALPHA, 771 ONE_MINUS_SRC_ALPHA;
 //                                (770|1, 1) = additive, (1, 771) = premultiplied, else alpha (770, 771)
-//   textureFileName              picture of one particle, an asset name; empty = a plain white square
+//   textureFileName              picture of one particle, an asset name; empty = a soft white dot
 //   autoRemoveOnFinish           our own key: true = the system removes itself from its parent
 //                                once emission is over and the last particle has died (false)
 // Gravity mode (emitterType 0):
