@@ -16,7 +16,8 @@ public:
     Json& key(const std::string& k);
     Json& value(const std::string& s);
     Json& value(const char* s) { return value(std::string(s)); }
-    Json& value(double d);
+    Json& value(double d);        // shortest text that reads back the same; NaN and infinities as null
+    Json& value(float f);         // shortest text of the float (0.91f gives 0.91)
     Json& value(int i);
     Json& value(long long i);
     Json& value(unsigned i) { return value((long long)i); }
@@ -80,8 +81,25 @@ struct Command {
 // fixed arguments is kept whole where a command takes text (java NAME TEXT).
 Command parseLine(const std::string& line, int lineNumber);
 
-// Runs the script; returns the process exit code.
+// Runs the script; returns the process exit code: 0, or 1 when a line was
+// rejected (each rejected line prints "error: line N: <why>" on stderr and is
+// skipped), 2 when the host cannot start.
+//
+// Commands, one a line (# starts a comment):
+//   wait S | frames N                advance S seconds / N frames of 1/60 s
+//   tap X Y                          touch 0 down at window point (X, Y), a frame, up, a frame
+//   down|move|up|cancel ID X Y       one touch phase, no frame
+//   back | pause | resume            back key; app to the background / foreground
+//   seed N                           seeded random source
+//   screenshot FILE                  draws the running scene and saves FILE (PNG)
+//   dump                             one JSON object on one line of stdout, flushed
+//   quit                             ends the run (so does the end of input)
+// Anything else goes to HostGame::handleCommand. The dump holds scene, stack,
+// scale_y, anchor ([x, y]), settings, log, audio, java and the game's fields;
+// log, audio and java hold what happened since the previous dump.
 int runHeadless(const Options& options, HostGame& game);
+// The dump object as the headless host prints it (no newline).
+std::string dumpJson(HostGame& game);
 // Opens a window; returns the exit code. Fails with one line when there is no
 // display.
 int runDesktop(const Options& options, HostGame& game);

@@ -1,0 +1,832 @@
+// SDL2 implementation of the renderer. See SdlRenderer.h for the mapping and
+// the fast path.
+#include "engine/render/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "engine/director/Director.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kTag = "engine";
+constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;  // SDL's fastest blit format
+constexpr size_t kMaxScaledCopies = 4;                // per texture
+
+// Backend data behind Texture::handle.
+struct TexData {
+    SDL_Texture* tex = nullptr;
+    SDL_Surface* pixels = nullptr;  // CPU copy (kFormat) for scaled copies and read-back
+    std::string lazyPath;           // decoded on first use
+    bool decodeFailed = false;
+    bool opaque = false;
+    bool isTarget = false;
+    int pw = 0, ph = 0;  // pixel size of tex (text textures are finer than their point size)
+    struct Scaled {
+        SDL_Rect src;
+        int w, h;
+        bool flipX, flipY;
+        SDL_Texture* tex;
+        uint64_t lastUse;
+    };
+    std::vector<Scaled> scaled;
+};
+
+TexData* dataOf(Texture* t) { return t ? static_cast<TexData*>(t->handle) : nullptr; }
+
+bool surfaceIsOpaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & 0xff000000u) != 0xff000000u) { opaque = false; break; }
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+// Width and height from a PNG's IHDR chunk, without decoding.
+bool readPngSize(const std::string& path, int& w, int& h) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char b[24];
+    size_t n = std::fread(b, 1, sizeof b, f);
+    std::fclose(f);
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n != sizeof b || std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+    auto be = [&](int o) { return (uint32_t(b[o]) << 24) | (uint32_t(b[o + 1]) << 16) | (uint32_t(b[o + 2]) << 8) | b[o + 3]; };
+    uint32_t W = be(16), H = be(20);
+    if (W == 0 || H == 0 || W > 16384 || H > 16384) return false;
+    w = int(W);
+    h = int(H);
+    return true;
+}
+
+SDL_Surface* surfaceFromImage(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4) return nullptr;
+    SDL_Surface* wrap = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!wrap) return nullptr;
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(wrap, kFormat, 0);
+    SDL_FreeSurface(wrap);
+    return out;
+}
+
+Image imageFromSurface(SDL_Surface* s) {
+    Image img;
+    if (!s) return img;
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!conv) return img;
+    img.width = conv->w;
+    img.height = conv->h;
+    img.rgba.resize(size_t(conv->w) * conv->h * 4);
+    if (SDL_MUSTLOCK(conv)) SDL_LockSurface(conv);
+    for (int y = 0; y < conv->h; ++y)
+        std::memcpy(img.rgba.data() + size_t(y) * conv->w * 4, static_cast<uint8_t*>(conv->pixels) + y * conv->pitch,
+                    size_t(conv->w) * 4);
+    if (SDL_MUSTLOCK(conv)) SDL_UnlockSurface(conv);
+    SDL_FreeSurface(conv);
+    return img;
+}
+
+void flipSurface(SDL_Surface* s, bool flipX, bool flipY) {
+    auto* base = static_cast<uint8_t*>(s->pixels);
+    if (flipX) {
+        for (int y = 0; y < s->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(base + y * s->pitch);
+            std::reverse(row, row + s->w);
+        }
+    }
+    if (flipY) {
+        std::vector<uint8_t> tmp(size_t(s->w) * 4);
+        for (int y = 0; y < s->h / 2; ++y) {
+            uint8_t* a = base + y * s->pitch;
+            uint8_t* b = base + (s->h - 1 - y) * s->pitch;
+            std::memcpy(tmp.data(), a, tmp.size());
+            std::memcpy(a, b, tmp.size());
+            std::memcpy(b, tmp.data(), tmp.size());
+        }
+    }
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    lines.push_back(cur);
+    return lines;
+}
+
+bool ttfReady() {
+    static bool ready = [] {
+        if (TTF_WasInit() || TTF_Init() == 0) return true;
+        Log::write(LogPriority::Error, kTag, "text disabled: TTF_Init failed: %s", SDL_GetError());
+        return false;
+    }();
+    return ready;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ impl
+
+struct SdlRenderer::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* r = nullptr;
+    SDL_Surface* surface = nullptr;  // offscreen target
+    bool software = true;
+    bool premultipliedSupported = false;
+    SDL_BlendMode premultipliedMode = SDL_BLENDMODE_BLEND;
+    int outW = 0, outH = 0;
+    uint64_t useCounter = 0;
+
+    struct Level {
+        Texture* target = nullptr;  // nullptr = surface
+        bool hasClip = false;
+        SDL_Rect clip{0, 0, 0, 0};
+    };
+    std::vector<Level> levels{Level{}};
+
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    std::vector<SDL_Vertex> verts;
+    std::vector<std::string> loggedMissingFonts;
+
+    ~Impl() {
+        for (auto& f : fonts)
+            if (f.second) TTF_CloseFont(f.second);
+        if (r) SDL_DestroyRenderer(r);
+        if (surface) SDL_FreeSurface(surface);
+    }
+
+    Size design() const {
+        Size d = GLView::shared().designResolutionSize();
+        if (d.width <= 0 || d.height <= 0) d = Size(480, 320);
+        return d;
+    }
+    float scaleX() const { return float(outW) / design().width; }
+    float scaleY() const { return float(outH) / design().height; }
+    // Height in pixels of the current target.
+    int targetHeight() const {
+        const Level& l = levels.back();
+        if (!l.target) return outH;
+        TexData* d = dataOf(l.target);
+        return d ? d->ph : outH;
+    }
+    void mapPoint(float x, float y, float& px, float& py) const {
+        px = x * scaleX();
+        py = float(targetHeight()) - y * scaleY();
+    }
+    float textScale() const { return std::max(1.0f, std::max(scaleX(), scaleY())); }
+
+    void applyLevel() {
+        const Level& l = levels.back();
+        SDL_SetRenderTarget(r, l.target ? dataOf(l.target)->tex : nullptr);
+        SDL_RenderSetClipRect(r, l.hasClip ? &l.clip : nullptr);
+    }
+
+    bool ensureDecoded(Texture* t) {
+        TexData* d = dataOf(t);
+        if (!d) return false;
+        if (d->tex) return true;
+        if (d->decodeFailed || d->lazyPath.empty()) return false;
+        SDL_Surface* loaded = IMG_Load(d->lazyPath.c_str());
+        SDL_Surface* conv = loaded ? SDL_ConvertSurfaceFormat(loaded, kFormat, 0) : nullptr;
+        if (loaded) SDL_FreeSurface(loaded);
+        if (!conv) {
+            d->decodeFailed = true;
+            Log::write(LogPriority::Error, kTag, "undecodable picture: %s", d->lazyPath.c_str());
+            return false;
+        }
+        return adopt(d, conv);
+    }
+
+    // Makes the drawable texture from a kFormat surface (kept as the CPU copy).
+    bool adopt(TexData* d, SDL_Surface* s) {
+        d->opaque = surfaceIsOpaque(s);
+        d->tex = SDL_CreateTextureFromSurface(r, s);
+        if (!d->tex) {
+            Log::write(LogPriority::Error, kTag, "cannot make texture: %s", SDL_GetError());
+            SDL_FreeSurface(s);
+            d->decodeFailed = true;
+            return false;
+        }
+        d->pixels = s;
+        d->pw = s->w;
+        d->ph = s->h;
+        return true;
+    }
+
+    TTF_Font* font(const std::string& path, int pixelSize) {
+        if (!ttfReady()) return nullptr;
+        std::string p = path.empty() ? defaultFontPath() : path;
+        if (p.empty()) return nullptr;
+        pixelSize = std::clamp(pixelSize, 1, 2000);
+        auto key = std::make_pair(p, pixelSize);
+        auto it = fonts.find(key);
+        if (it != fonts.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont(p.c_str(), pixelSize);
+        if (!f) {
+            if (std::find(loggedMissingFonts.begin(), loggedMissingFonts.end(), p) == loggedMissingFonts.end()) {
+                loggedMissingFonts.push_back(p);
+                Log::write(LogPriority::Error, kTag, "cannot open font %s: %s", p.c_str(), SDL_GetError());
+            }
+            if (p != defaultFontPath()) f = font("", pixelSize);
+        }
+        fonts[key] = f;
+        return f;
+    }
+
+    // Text rendered white at the text scale, laid out in its box. nullptr when
+    // there is no font or nothing to draw.
+    SDL_Surface* renderText(const std::string& text, const TextStyle& style, float scale) {
+        TTF_Font* f = font(style.fontPath, int(std::lround(style.size * scale)));
+        if (!f || text.empty()) return nullptr;
+        int align = style.alignment == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                    : style.alignment == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER;
+        TTF_SetFontWrappedAlign(f, align);
+        SDL_Color white{255, 255, 255, 255};
+        Uint32 wrap = style.dimensions.width > 0 ? Uint32(std::lround(style.dimensions.width * scale)) : 0;
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, wrap);
+        if (!s) return nullptr;
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, kFormat, 0);
+        SDL_FreeSurface(s);
+        return conv;
+    }
+};
+
+// ------------------------------------------------------------------ creation
+
+SdlRenderer::SdlRenderer() : impl_(std::make_unique<Impl>()) {}
+SdlRenderer::~SdlRenderer() = default;
+
+SDL_Renderer* SdlRenderer::sdlRenderer() const { return impl_->r; }
+
+static void probeBlendModes(SdlRenderer::Impl& impl) {
+    SDL_BlendMode pm = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                                  SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                                  SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    SDL_Texture* probe = SDL_CreateTexture(impl.r, kFormat, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (probe) {
+        impl.premultipliedSupported = SDL_SetTextureBlendMode(probe, pm) == 0;
+        SDL_DestroyTexture(probe);
+    }
+    impl.premultipliedMode = impl.premultipliedSupported ? pm : SDL_BLENDMODE_BLEND;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int heightPixels) {
+    if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > 16384 || heightPixels > 16384) {
+        Log::write(LogPriority::Error, kTag, "bad offscreen size %dx%d", widthPixels, heightPixels);
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderer> out(new SdlRenderer());
+    Impl& impl = *out->impl_;
+    impl.surface = SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, kFormat);
+    if (!impl.surface) {
+        Log::write(LogPriority::Error, kTag, "cannot make offscreen surface: %s", SDL_GetError());
+        return nullptr;
+    }
+    impl.r = SDL_CreateSoftwareRenderer(impl.surface);
+    if (!impl.r) {
+        Log::write(LogPriority::Error, kTag, "cannot make software renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    impl.software = true;
+    impl.outW = widthPixels;
+    impl.outH = heightPixels;
+    probeBlendModes(impl);
+    return out;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
+    std::unique_ptr<SdlRenderer> out(new SdlRenderer());
+    Impl& impl = *out->impl_;
+    impl.window = window;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    impl.r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!impl.r) impl.r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!impl.r) {
+        Log::write(LogPriority::Error, kTag, "cannot make window renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    impl.software = SDL_GetRendererInfo(impl.r, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    out->updateOutputSize();
+    probeBlendModes(impl);
+    return out;
+}
+
+void SdlRenderer::updateOutputSize() {
+    if (impl_->window) SDL_GetRendererOutputSize(impl_->r, &impl_->outW, &impl_->outH);
+}
+
+const std::string& SdlRenderer::defaultFontPath() {
+    static const std::string path = [] {
+        const char* candidates[] = {
+            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+            "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+            "/usr/share/fonts/TTF/DejaVuSans.ttf",
+            "/usr/local/share/fonts/DejaVuSans.ttf",
+        };
+        for (const char* c : candidates) {
+            if (FILE* f = std::fopen(c, "rb")) {
+                std::fclose(f);
+                return std::string(c);
+            }
+        }
+        Log::write(LogPriority::Error, kTag, "no default font (DejaVuSans.ttf) found: text will not show");
+        return std::string();
+    }();
+    return path;
+}
+
+// ------------------------------------------------------------------ textures
+
+Texture* SdlRenderer::createTextureFromFile(const std::string& path) {
+    int w = 0, h = 0;
+    auto* d = new TexData();
+    if (readPngSize(path, w, h)) {
+        // Decoded when first drawn or read: headless runs never pay for it.
+        d->lazyPath = path;
+        d->pw = w;
+        d->ph = h;
+    } else {
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        SDL_Surface* conv = loaded ? SDL_ConvertSurfaceFormat(loaded, kFormat, 0) : nullptr;
+        if (loaded) SDL_FreeSurface(loaded);
+        if (!conv || !impl_->adopt(d, conv)) {
+            delete d;
+            return nullptr;
+        }
+        w = d->pw;
+        h = d->ph;
+    }
+    auto* t = new Texture(w, h);
+    t->handle = d;
+    return t;
+}
+
+Texture* SdlRenderer::createTextureFromImage(const Image& image) {
+    SDL_Surface* s = surfaceFromImage(image);
+    if (!s) {
+        Log::write(LogPriority::Error, kTag, "bad image %dx%d for a texture", image.width, image.height);
+        return nullptr;
+    }
+    auto* d = new TexData();
+    if (!impl_->adopt(d, s)) {
+        delete d;
+        return nullptr;
+    }
+    auto* t = new Texture(image.width, image.height);
+    t->handle = d;
+    return t;
+}
+
+Size SdlRenderer::measureText(const std::string& text, const TextStyle& style) {
+    float scale = impl_->textScale();
+    TTF_Font* f = impl_->font(style.fontPath, int(std::lround(style.size * scale)));
+    Size box = style.dimensions;
+    if (box.width > 0 && box.height > 0) return Size(std::ceil(box.width), std::ceil(box.height));
+    if (!f) {
+        // No font at all: a rough guess keeps layouts sane.
+        auto lines = splitLines(text);
+        size_t longest = 0;
+        for (auto& l : lines) longest = std::max(longest, l.size());
+        float w = box.width > 0 ? box.width : std::ceil(style.size * 0.6f * float(longest));
+        return Size(w, std::ceil(style.size * 1.2f * float(lines.size())));
+    }
+    if (box.width > 0) {
+        SDL_Surface* s = impl_->renderText(text, style, scale);
+        float h = s ? std::ceil(float(s->h) / scale) : std::ceil(float(TTF_FontLineSkip(f)) / scale);
+        if (s) SDL_FreeSurface(s);
+        return Size(std::ceil(box.width), h);
+    }
+    int maxW = 0;
+    auto lines = splitLines(text);
+    for (auto& l : lines) {
+        int lw = 0, lh = 0;
+        if (!l.empty() && TTF_SizeUTF8(f, l.c_str(), &lw, &lh) == 0) maxW = std::max(maxW, lw);
+    }
+    int lineSkip = std::max(TTF_FontLineSkip(f), TTF_FontHeight(f));
+    int totalH = lines.size() == 1 ? TTF_FontHeight(f) : lineSkip * int(lines.size());
+    return Size(std::ceil(float(maxW) / scale), std::ceil(float(totalH) / scale));
+}
+
+Texture* SdlRenderer::createTextureFromText(const std::string& text, const TextStyle& style) {
+    float scale = impl_->textScale();
+    Size pts = measureText(text, style);
+    int w = std::max(1, int(pts.width)), h = std::max(1, int(pts.height));
+    int pw = std::max(1, int(std::lround(w * scale))), ph = std::max(1, int(std::lround(h * scale)));
+    SDL_Surface* box = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, kFormat);
+    if (!box) return nullptr;
+    SDL_FillRect(box, nullptr, 0);
+    if (SDL_Surface* s = impl_->renderText(text, style, scale)) {
+        SDL_Rect dst{0, 0, s->w, s->h};
+        if (style.alignment == 1) dst.x = (pw - s->w) / 2;
+        else if (style.alignment == 2) dst.x = pw - s->w;
+        if (style.dimensions.width <= 0) dst.x = (pw - s->w) / 2;  // one line: the box fits the text
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(s, nullptr, box, &dst);
+        SDL_FreeSurface(s);
+    }
+    auto* d = new TexData();
+    if (!impl_->adopt(d, box)) {
+        delete d;
+        return nullptr;
+    }
+    auto* t = new Texture(w, h);
+    t->handle = d;
+    return t;
+}
+
+void SdlRenderer::destroyTextureHandle(Texture* texture) {
+    TexData* d = dataOf(texture);
+    if (!d) return;
+    for (auto& l : impl_->levels)
+        if (l.target == texture) l.target = nullptr;
+    for (auto& s : d->scaled) SDL_DestroyTexture(s.tex);
+    if (d->tex) SDL_DestroyTexture(d->tex);
+    if (d->pixels) SDL_FreeSurface(d->pixels);
+    delete d;
+    texture->handle = nullptr;
+}
+
+Texture* SdlRenderer::createRenderTarget(int widthPixels, int heightPixels) {
+    if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > 16384 || heightPixels > 16384) {
+        Log::write(LogPriority::Error, kTag, "bad render target size %dx%d", widthPixels, heightPixels);
+        return nullptr;
+    }
+    SDL_Texture* tex = SDL_CreateTexture(impl_->r, kFormat, SDL_TEXTUREACCESS_TARGET, widthPixels, heightPixels);
+    if (!tex) {
+        Log::write(LogPriority::Error, kTag, "cannot make render target: %s", SDL_GetError());
+        return nullptr;
+    }
+    auto* d = new TexData();
+    d->tex = tex;
+    d->isTarget = true;
+    d->pw = widthPixels;
+    d->ph = heightPixels;
+    auto* t = new Texture(widthPixels, heightPixels);
+    t->handle = d;
+    // Start transparent, like a fresh texture.
+    SDL_SetRenderTarget(impl_->r, tex);
+    SDL_SetRenderDrawBlendMode(impl_->r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(impl_->r, 0, 0, 0, 0);
+    SDL_RenderClear(impl_->r);
+    impl_->applyLevel();
+    return t;
+}
+
+// ------------------------------------------------------------------ frames and targets
+
+void SdlRenderer::beginFrame() {
+    impl_->levels.assign(1, Impl::Level{});
+    impl_->applyLevel();
+    SDL_SetRenderDrawBlendMode(impl_->r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(impl_->r, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    SDL_RenderClear(impl_->r);
+}
+
+void SdlRenderer::endFrame() {
+    if (impl_->window) SDL_RenderPresent(impl_->r);
+}
+
+void SdlRenderer::pushTarget(Texture* target, bool clear, Color4B clearColor) {
+    TexData* d = dataOf(target);
+    if (!d || !d->isTarget) {
+        ENGINE_ASSERT(false, "pushTarget needs a render target");
+        impl_->levels.push_back(impl_->levels.back());  // keep push/pop balanced
+        return;
+    }
+    impl_->levels.push_back(Impl::Level{target, false, {}});
+    impl_->applyLevel();
+    if (clear) {
+        SDL_SetRenderDrawBlendMode(impl_->r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(impl_->r, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        SDL_RenderClear(impl_->r);
+    }
+}
+
+void SdlRenderer::popTarget() {
+    if (impl_->levels.size() <= 1) {
+        ENGINE_ASSERT(false, "popTarget without pushTarget");
+        return;
+    }
+    impl_->levels.pop_back();
+    impl_->applyLevel();
+}
+
+void SdlRenderer::setClip(const Rect& rect) {
+    Impl::Level& l = impl_->levels.back();
+    if (rect.size.width <= 0 || rect.size.height <= 0) {
+        l.hasClip = false;
+    } else {
+        float x0, y0, x1, y1;
+        impl_->mapPoint(rect.minX(), rect.maxY(), x0, y0);
+        impl_->mapPoint(rect.maxX(), rect.minY(), x1, y1);
+        int ix0 = int(std::lround(x0)), iy0 = int(std::lround(y0));
+        l.clip = SDL_Rect{ix0, iy0, std::max(0, int(std::lround(x1)) - ix0), std::max(0, int(std::lround(y1)) - iy0)};
+        l.hasClip = true;
+        if (l.clip.w == 0 || l.clip.h == 0) l.clip = SDL_Rect{-1, -1, 1, 1};  // clip everything away
+    }
+    SDL_RenderSetClipRect(impl_->r, l.hasClip ? &l.clip : nullptr);
+}
+
+// ------------------------------------------------------------------ drawing
+
+namespace {
+
+struct AxisQuad {
+    float x0, y0, x1, y1;  // pixels, x0 < x1, y0 < y1
+    float u0, v0, u1, v1;  // texture coordinates at (x0, y0) and (x1, y1)
+};
+
+// True when the four vertices form an axis-aligned rectangle covered exactly
+// by the two triangles, with texture coordinates aligned with it.
+bool asAxisQuad(const float* px, const float* py, const Vertex* v, const int* idx, AxisQuad& q) {
+    constexpr float eps = 0.01f;
+    float minX = std::min({px[0], px[1], px[2], px[3]}), maxX = std::max({px[0], px[1], px[2], px[3]});
+    float minY = std::min({py[0], py[1], py[2], py[3]}), maxY = std::max({py[0], py[1], py[2], py[3]});
+    if (maxX - minX < eps || maxY - minY < eps) return false;
+    bool hasU0 = false, hasU1 = false, hasV0 = false, hasV1 = false;
+    bool corner[2][2] = {{false, false}, {false, false}};
+    for (int i = 0; i < 4; ++i) {
+        bool atMinX = std::fabs(px[i] - minX) < eps, atMaxX = std::fabs(px[i] - maxX) < eps;
+        bool atMinY = std::fabs(py[i] - minY) < eps, atMaxY = std::fabs(py[i] - maxY) < eps;
+        if (!(atMinX || atMaxX) || !(atMinY || atMaxY)) return false;
+        int cx = atMinX ? 0 : 1, cy = atMinY ? 0 : 1;
+        corner[cx][cy] = true;
+        float& u = cx == 0 ? q.u0 : q.u1;
+        bool& hu = cx == 0 ? hasU0 : hasU1;
+        if (hu && std::fabs(u - v[i].u) > 1e-5f) return false;
+        u = v[i].u;
+        hu = true;
+        float& vv = cy == 0 ? q.v0 : q.v1;
+        bool& hv = cy == 0 ? hasV0 : hasV1;
+        if (hv && std::fabs(vv - v[i].v) > 1e-5f) return false;
+        vv = v[i].v;
+        hv = true;
+    }
+    if (!(corner[0][0] && corner[0][1] && corner[1][0] && corner[1][1])) return false;
+    // The two triangles each leave out one corner; those must be opposite.
+    int omitted[2];
+    for (int t = 0; t < 2; ++t) {
+        bool used[4] = {false, false, false, false};
+        for (int k = 0; k < 3; ++k) {
+            int i = idx[t * 3 + k];
+            if (i < 0 || i > 3 || used[i]) return false;
+            used[i] = true;
+        }
+        omitted[t] = used[0] ? used[1] ? used[2] ? 3 : 2 : 1 : 0;
+    }
+    int a = omitted[0], b = omitted[1];
+    if (std::fabs(px[a] - px[b]) < eps || std::fabs(py[a] - py[b]) < eps) return false;
+    q.x0 = minX;
+    q.x1 = maxX;
+    q.y0 = minY;
+    q.y1 = maxY;
+    return true;
+}
+
+bool sameColor(const Vertex* v, int n) {
+    for (int i = 1; i < n; ++i)
+        if (v[i].color.r != v[0].color.r || v[i].color.g != v[0].color.g || v[i].color.b != v[0].color.b ||
+            v[i].color.a != v[0].color.a)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                int indexCount, BlendMode blend) {
+    Impl& impl = *impl_;
+    if (!vertices || vertexCount <= 0 || !indices || indexCount < 3) return;
+    TexData* d = nullptr;
+    if (texture) {
+        if (!impl.ensureDecoded(texture)) return;
+        d = dataOf(texture);
+    }
+    for (int i = 0; i < indexCount; ++i)
+        if (indices[i] < 0 || indices[i] >= vertexCount) return;
+
+    bool uniform = sameColor(vertices, vertexCount);
+    uint8_t alpha = vertices[0].color.a;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    switch (blend) {
+        case BlendMode::Alpha: mode = SDL_BLENDMODE_BLEND; break;
+        case BlendMode::Premultiplied: mode = impl.premultipliedMode; break;
+        case BlendMode::Additive: mode = SDL_BLENDMODE_ADD; break;
+        case BlendMode::None: mode = SDL_BLENDMODE_NONE; break;
+    }
+    // Opaque pictures at full opacity need no blending (much faster in software).
+    if ((blend == BlendMode::Alpha || blend == BlendMode::Premultiplied) && d && d->opaque && !d->isTarget &&
+        uniform && alpha == 255)
+        mode = SDL_BLENDMODE_NONE;
+
+    float px[64], py[64];
+    bool small = vertexCount <= 64;
+    if (small)
+        for (int i = 0; i < vertexCount; ++i) impl.mapPoint(vertices[i].x, vertices[i].y, px[i], py[i]);
+
+    AxisQuad q;
+    if (fastPath_ && d && small && vertexCount == 4 && indexCount == 6 && uniform && asAxisQuad(px, py, vertices, indices, q)) {
+        if (alpha == 0 && mode != SDL_BLENDMODE_NONE) return;
+        SDL_Rect dst{int(std::lround(q.x0)), int(std::lround(q.y0)), 0, 0};
+        dst.w = int(std::lround(q.x1)) - dst.x;
+        dst.h = int(std::lround(q.y1)) - dst.y;
+        if (dst.w <= 0 || dst.h <= 0) return;
+        bool flipX = q.u0 > q.u1, flipY = q.v0 > q.v1;
+        float su0 = std::min(q.u0, q.u1) * d->pw, su1 = std::max(q.u0, q.u1) * d->pw;
+        float sv0 = std::min(q.v0, q.v1) * d->ph, sv1 = std::max(q.v0, q.v1) * d->ph;
+        SDL_Rect src{int(std::lround(su0)), int(std::lround(sv0)), 0, 0};
+        src.w = int(std::lround(su1)) - src.x;
+        src.h = int(std::lround(sv1)) - src.y;
+        bool integral = std::fabs(su0 - src.x) < 0.01f && std::fabs(sv0 - src.y) < 0.01f &&
+                        std::fabs(su1 - (src.x + src.w)) < 0.01f && std::fabs(sv1 - (src.y + src.h)) < 0.01f;
+        bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= d->pw && src.y + src.h <= d->ph && src.w > 0 && src.h > 0;
+        SDL_Texture* use = nullptr;
+        const SDL_Rect* useSrc = nullptr;
+        if (integral && inside) {
+            if (src.w == dst.w && src.h == dst.h && !flipX && !flipY) {
+                use = d->tex;
+                useSrc = &src;
+            } else if (!impl.software && !d->isTarget) {
+                use = d->tex;  // the GPU scales for free
+                useSrc = &src;
+                SDL_RendererFlip flip = SDL_RendererFlip((flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0));
+                SDL_SetTextureBlendMode(use, mode);
+                SDL_SetTextureColorMod(use, vertices[0].color.r, vertices[0].color.g, vertices[0].color.b);
+                SDL_SetTextureAlphaMod(use, alpha);
+                SDL_RenderCopyEx(impl.r, use, useSrc, &dst, 0.0, nullptr, flip);
+                return;
+            } else if (d->pixels) {
+                // Scaled once, reused while the destination size stays.
+                ++impl.useCounter;
+                for (auto& s : d->scaled) {
+                    if (s.w == dst.w && s.h == dst.h && s.flipX == flipX && s.flipY == flipY && s.src.x == src.x &&
+                        s.src.y == src.y && s.src.w == src.w && s.src.h == src.h) {
+                        s.lastUse = impl.useCounter;
+                        use = s.tex;
+                        break;
+                    }
+                }
+                if (!use) {
+                    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, kFormat);
+                    if (scaled && SDL_SoftStretchLinear(d->pixels, &src, scaled, nullptr) == 0) {
+                        flipSurface(scaled, flipX, flipY);
+                        SDL_Texture* t = SDL_CreateTextureFromSurface(impl.r, scaled);
+                        if (t) {
+                            if (d->scaled.size() >= kMaxScaledCopies) {
+                                auto oldest = std::min_element(d->scaled.begin(), d->scaled.end(),
+                                    [](const TexData::Scaled& a, const TexData::Scaled& b) { return a.lastUse < b.lastUse; });
+                                SDL_DestroyTexture(oldest->tex);
+                                d->scaled.erase(oldest);
+                            }
+                            d->scaled.push_back({src, dst.w, dst.h, flipX, flipY, t, impl.useCounter});
+                            use = t;
+                        }
+                    }
+                    if (scaled) SDL_FreeSurface(scaled);
+                }
+            }
+        }
+        if (use) {
+            SDL_SetTextureBlendMode(use, mode);
+            SDL_SetTextureColorMod(use, vertices[0].color.r, vertices[0].color.g, vertices[0].color.b);
+            SDL_SetTextureAlphaMod(use, alpha);
+            SDL_RenderCopy(impl.r, use, useSrc, &dst);
+            return;
+        }
+    }
+
+    impl.verts.resize(size_t(vertexCount));
+    for (int i = 0; i < vertexCount; ++i) {
+        float x, y;
+        if (small) {
+            x = px[i];
+            y = py[i];
+        } else {
+            impl.mapPoint(vertices[i].x, vertices[i].y, x, y);
+        }
+        const Color4B& c = vertices[i].color;
+        impl.verts[size_t(i)] = SDL_Vertex{{x, y}, {c.r, c.g, c.b, c.a}, {vertices[i].u, vertices[i].v}};
+    }
+    if (d) {
+        SDL_SetTextureBlendMode(d->tex, mode);
+        SDL_SetTextureColorMod(d->tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(d->tex, 255);
+    } else {
+        SDL_SetRenderDrawBlendMode(impl.r, mode);
+    }
+    SDL_RenderGeometry(impl.r, d ? d->tex : nullptr, impl.verts.data(), vertexCount, indices, indexCount);
+}
+
+void SdlRenderer::drawSolidQuad(const Point corners[4], Color4B color) {
+    if (color.a == 0) return;
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = corners[i].x;
+        v[i].y = corners[i].y;
+        v[i].color = color;
+    }
+    float px[4], py[4];
+    for (int i = 0; i < 4; ++i) impl_->mapPoint(v[i].x, v[i].y, px[i], py[i]);
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    AxisQuad q;
+    SDL_BlendMode mode = color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (asAxisQuad(px, py, v, idx, q)) {
+        SDL_Rect r{int(std::lround(q.x0)), int(std::lround(q.y0)), 0, 0};
+        r.w = int(std::lround(q.x1)) - r.x;
+        r.h = int(std::lround(q.y1)) - r.y;
+        SDL_SetRenderDrawBlendMode(impl_->r, mode);
+        SDL_SetRenderDrawColor(impl_->r, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRect(impl_->r, &r);
+        return;
+    }
+    // Corners may come in either winding; a fan from corner 0 covers both.
+    SDL_Vertex sv[4];
+    for (int i = 0; i < 4; ++i) sv[i] = SDL_Vertex{{px[i], py[i]}, {color.r, color.g, color.b, color.a}, {0, 0}};
+    SDL_SetRenderDrawBlendMode(impl_->r, mode);
+    SDL_RenderGeometry(impl_->r, nullptr, sv, 4, idx, 6);
+}
+
+// ------------------------------------------------------------------ read-back
+
+Size SdlRenderer::surfacePixels() const { return Size(float(impl_->outW), float(impl_->outH)); }
+
+Image SdlRenderer::readSurface() {
+    Image img;
+    Impl& impl = *impl_;
+    bool onTarget = impl.levels.back().target != nullptr;
+    if (onTarget) SDL_SetRenderTarget(impl.r, nullptr);
+    img.width = impl.outW;
+    img.height = impl.outH;
+    img.rgba.resize(size_t(img.width) * img.height * 4);
+    if (impl.surface) {
+        // The offscreen surface is the picture itself; convert it in one pass.
+        if (SDL_ConvertPixels(img.width, img.height, impl.surface->format->format, impl.surface->pixels,
+                              impl.surface->pitch, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0)
+            img = Image{};
+    } else if (SDL_RenderReadPixels(impl.r, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0) {
+        Log::write(LogPriority::Error, kTag, "cannot read the surface: %s", SDL_GetError());
+        img = Image{};
+    }
+    if (onTarget) impl.applyLevel();
+    return img;
+}
+
+Image SdlRenderer::readTexture(Texture* texture) {
+    Impl& impl = *impl_;
+    Image img;
+    TexData* d = dataOf(texture);
+    if (!d) return img;
+    if (!d->isTarget) {
+        if (!impl.ensureDecoded(texture)) return img;
+        return imageFromSurface(d->pixels);
+    }
+    SDL_SetRenderTarget(impl.r, d->tex);
+    SDL_RenderSetClipRect(impl.r, nullptr);
+    img.width = d->pw;
+    img.height = d->ph;
+    img.rgba.resize(size_t(img.width) * img.height * 4);
+    if (SDL_RenderReadPixels(impl.r, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0) {
+        Log::write(LogPriority::Error, kTag, "cannot read a render target: %s", SDL_GetError());
+        img = Image{};
+    }
+    impl.applyLevel();
+    return img;
+}
+
+bool SdlRenderer::savePng(const Image& image, const std::string& path) { return writePngFile(image, path); }
+
+bool readImageFile(const std::string& path, Image& out) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return false;
+    out = imageFromSurface(s);
+    SDL_FreeSurface(s);
+    return out.width > 0;
+}
+
+}  // namespace engine

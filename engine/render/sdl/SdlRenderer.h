@@ -1,0 +1,83 @@
+// The SDL2 renderer: draws into a window's renderer or into an offscreen
+// software surface (no display needed). Callers do not need SDL's headers.
+//
+// Mapping: window points (origin bottom left) go to target pixels at the
+// surface's pixels-per-point scale (surface width / design width, surface
+// height / design height), y flipped against the target's height. For the
+// surface and for full-window render targets this is the exact-fit picture.
+//
+// Speed: an axis-aligned, unrotated textured quad is drawn with a plain copy
+// from a copy of the picture scaled once to the destination size (kept while
+// that size stays the same); everything else goes through SDL_RenderGeometry.
+// Pictures without transparent pixels are drawn without blending.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/Renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+class SdlRenderer : public Renderer {
+public:
+    // A software target of widthPixels x heightPixels. Returns nullptr (and logs
+    // one line) when SDL cannot make it.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int widthPixels, int heightPixels);
+    // Draws into the window (hardware renderer when there is one, software
+    // otherwise). Returns nullptr (and logs) on failure.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window);
+    ~SdlRenderer() override;
+
+    Texture* createTextureFromFile(const std::string& path) override;
+    Texture* createTextureFromImage(const Image& image) override;
+    Texture* createTextureFromText(const std::string& text, const TextStyle& style) override;
+    Size measureText(const std::string& text, const TextStyle& style) override;
+    void destroyTextureHandle(Texture* texture) override;
+    Texture* createRenderTarget(int widthPixels, int heightPixels) override;
+
+    void beginFrame() override;
+    void endFrame() override;
+    void pushTarget(Texture* target, bool clear, Color4B clearColor) override;
+    void popTarget() override;
+
+    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount,
+                       const int* indices, int indexCount, BlendMode blend) override;
+    void drawSolidQuad(const Point corners[4], Color4B color) override;
+    void setClip(const Rect& windowRect) override;
+
+    Size surfacePixels() const override;
+    Image readSurface() override;
+    Image readTexture(Texture* texture) override;
+    bool savePng(const Image& image, const std::string& path) override;
+
+    // The window changed size (desktop host): the picture is stretched over
+    // the new output size.
+    void updateOutputSize();
+    // Colour beginFrame clears to (opaque black by default).
+    void setClearColor(Color4B color) { clearColor_ = color; }
+    // Off: every quad goes through SDL_RenderGeometry (for comparisons).
+    void setFastPathEnabled(bool on) { fastPath_ = on; }
+    SDL_Renderer* sdlRenderer() const;
+
+    // Path of the default font (a DejaVu Sans file), "" when none is installed.
+    static const std::string& defaultFontPath();
+
+    struct Impl;
+
+private:
+    SdlRenderer();
+    std::unique_ptr<Impl> impl_;
+    Color4B clearColor_{0, 0, 0, 255};
+    bool fastPath_ = true;
+};
+
+// PNG file writing with alpha at a fast compression level. Rows top to bottom.
+bool writePngFile(const Image& image, const std::string& path);
+// Decodes a PNG (or any picture SDL_image reads) into RGBA8; false on failure.
+bool readImageFile(const std::string& path, Image& out);
+
+}  // namespace engine
