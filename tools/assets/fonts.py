@@ -1,0 +1,48 @@
+# The named fonts of the game, each a copy of a freely licensed TrueType file
+# from a Debian fonts-* package. The game asks for a font by name and the
+# engine opens "<name>.ttf" among the assets.
+import os
+import shutil
+import sys
+
+from PIL import ImageFont
+
+DEJAVU_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+# asset name -> (source file, Debian package, family shown in the manifest)
+FONTS = {
+    # A heavy rounded display face for titles and the level labels.
+    "GROBOLD.ttf": ("/usr/share/fonts/truetype/eurofurence/eurof75.ttf", "fonts-eurofurence"),
+    # Comic lettering for the labels of Levels 3 to 15.
+    "Cheeseburger.ttf": ("/usr/share/fonts/truetype/tomsontalks/TomsonTalks.ttf", "fonts-tomsontalks"),
+    # A Helvetica-like sans for "+10", "-5" and the never-shown messages.
+    "Helvetica.ttf": ("/usr/share/fonts/truetype/freefont/FreeSansBold.ttf", "fonts-freefont-ttf"),
+    # The alert view's face.
+    "angrybirdsregular.ttf": ("/usr/share/fonts/truetype/eurofurence/eurof55.ttf", "fonts-eurofurence"),
+}
+
+
+def source(name):
+    """The file behind a named font; DejaVu Sans Bold (with one warning) when
+    its package is not installed, so the build still gives a usable font."""
+    path, package = FONTS[name]
+    if os.path.exists(path):
+        return path
+    print("assets: %s not found (install %s); using DejaVu Sans Bold for %s" % (path, package, name),
+          file=sys.stderr)
+    return DEJAVU_BOLD
+
+
+def title_font():
+    return source("GROBOLD.ttf")
+
+
+def write_fonts(out):
+    made = []
+    for name in sorted(FONTS):
+        src = source(name)
+        shutil.copyfile(src, os.path.join(out, name))
+        family = ImageFont.truetype(src, 12).getname()[0]
+        made.append(("font", name, family))
+    return made

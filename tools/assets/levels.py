@@ -1,0 +1,199 @@
+# One level's pictures: the painted backdrop, the upper-objects layer of
+# clutter, the fifteen hidden objects and their fifteen panel pictures, and
+# the level's button on the level selection.
+import math
+import os
+import random
+
+from PIL import Image, ImageFilter
+
+import fonts
+import paint
+from coords import OBJECT_COORDS
+from paint import Canvas
+from themes import THEMES
+
+# The game's window and its mean scale (the objects' scale).
+WIN_W, WIN_H = 480, 320
+S = (WIN_W / 1024 + WIN_H / 768) / 2
+FRAME_TOP_ROW = 576       # the frame's bar covers picture rows from here down
+PANEL_LONGEST = 90        # panel pictures: 90 px at s x 0.85 fill a 90-point slot
+OBJECT_LONGEST = 104      # before shrinking to keep neighbours apart
+OBJECT_MIN = 72
+
+
+def names(n):
+    two = "%02d" % n
+    return {
+        "background": "Backgrounds-Level-%s.png" % two,
+        "upper": "Upper-Objects-Level-1.png" if n == 1 else "Upper-Objects-Level-%s.png" % two,
+        "object": "Hidden Objects Backgrounds Level %s (%%d).png" % two,
+        "panel": "Hidden-Objects-Panel-Level-%s-(%%d).png" % two,
+        "button": ("Bunch1_%d.png" % n) if n <= 10 else ("Bunch2_%d.png" % (n - 10)),
+    }
+
+
+def home(x, y):
+    """Window point of a design coordinate, as the level's set-up computes it."""
+    hx = int(WIN_W * x * (1 / 1024))
+    hy = int(WIN_H * y / 768)
+    if 200 <= hy <= 260:
+        hy = int(hy + WIN_H * 30 / 768)
+    return hx, hy
+
+
+def home_pixel(x, y):
+    """The object's centre in picture pixels of the design space (row 0 at the top)."""
+    hx, hy = home(x, y)
+    return hx * 1024 / WIN_W, 768 - hy * 768 / WIN_H
+
+
+def shown_size(w, h):
+    """Design pixels covered by a picture of w x h drawn at scale s."""
+    return w * S * 1024 / WIN_W, h * S * 768 / WIN_H
+
+
+def overlap_fraction(a, b):
+    """Overlap area of two boxes (cx, cy, w, h) over the smaller box's area."""
+    ox = min(a[0] + a[2] / 2, b[0] + b[2] / 2) - max(a[0] - a[2] / 2, b[0] - b[2] / 2)
+    oy = min(a[1] + a[3] / 2, b[1] + b[3] / 2) - max(a[1] - a[3] / 2, b[1] - b[3] / 2)
+    if ox <= 0 or oy <= 0:
+        return 0.0
+    return ox * oy / min(a[2] * a[3], b[2] * b[3])
+
+
+def object_pictures(n, rng):
+    """The fifteen object pictures, each rotated a little and sized so that
+    neighbours overlap little: returns [(image, angle)]."""
+    theme = THEMES[n]
+    angles = [rng.choice((-1, 1)) * rng.uniform(8, 30) if rng.random() < 0.7 else 0.0 for _ in range(15)]
+    longest = [OBJECT_LONGEST] * 15
+    base = [paint.emoji_sized(ch, 136, a) for ch, a in zip(theme.hidden, angles)]
+    aspect = [im.size[0] / im.size[1] for im in base]
+    centres = [home_pixel(*p) for p in OBJECT_COORDS[n]]
+
+    def box(i):
+        a = aspect[i]
+        w, h = (longest[i], longest[i] / a) if a >= 1 else (longest[i] * a, longest[i])
+        sw, sh = shown_size(w, h)
+        return (centres[i][0], centres[i][1], sw, sh)
+
+    for _ in range(12):
+        changed = False
+        for i in range(15):
+            for j in range(i + 1, 15):
+                if overlap_fraction(box(i), box(j)) > 0.12:
+                    for k in (i, j):
+                        if longest[k] > OBJECT_MIN:
+                            longest[k] -= 4
+                            changed = True
+        if not changed:
+            break
+    pics = []
+    for i in range(15):
+        im = paint.fit(base[i], longest[i])
+        pics.append(paint.tint(im, theme.mood, 0.10))
+    return pics, [box(i) for i in range(15)]
+
+
+def panel_picture(ch):
+    """The panel's clear, upright picture with a light outline."""
+    im = paint.fit(paint.emoji(ch), PANEL_LONGEST - 8)
+    pad = 4
+    canvas = Image.new("RGBA", (im.size[0] + 2 * pad, im.size[1] + 2 * pad), (0, 0, 0, 0))
+    canvas.paste(im, (pad, pad))
+    halo = canvas.getchannel("A").filter(ImageFilter.MaxFilter(7)).filter(ImageFilter.GaussianBlur(1))
+    out = Image.new("RGBA", canvas.size, (255, 250, 235, 0))
+    out.putalpha(halo.point(lambda v: min(255, v * 2)))
+    out.alpha_composite(canvas)
+    return out
+
+
+def backdrop(n, rng):
+    theme = THEMES[n]
+    c = Canvas((paint.W, paint.H), (0, 0, 0, 255))
+    theme.painter(c, rng)
+    im = c.finish()
+    im.alpha_composite(paint.mottle(im.size, rng, strength=14, cell=16))
+    for ch, cx, cy, size in theme.props:
+        prop = paint.darken(paint.tint(paint.emoji_sized(ch, size), theme.mood, 0.15), 0.9)
+        paint.paste_center(im, paint.shadow(prop, (5, 6), 5, 70), cx, cy)
+    return im.convert("RGB")
+
+
+def clutter_layer(n, rng, object_boxes):
+    """Scene clutter of the same size as the hidden objects, so that they have
+    to be looked for, kept off the hidden objects' centres."""
+    theme = THEMES[n]
+    layer = Image.new("RGBA", (paint.W, paint.H), (0, 0, 0, 0))
+    placed = []
+    want = 30
+    tries = 0
+    k = 0
+    while len(placed) < want and tries < 2000:
+        tries += 1
+        ch = theme.clutter[k % len(theme.clutter)]
+        size = rng.uniform(64, 116)
+        angle = rng.uniform(-25, 25) if rng.random() < 0.6 else 0
+        cx = rng.uniform(30, paint.W - 30)
+        cy = rng.uniform(40, FRAME_TOP_ROW - 20)
+        bx = (cx, cy, size, size)
+        if any(overlap_fraction(bx, p) > 0.2 for p in placed):
+            continue
+        if any(overlap_fraction(bx, (o[0], o[1], o[2] * 0.55, o[3] * 0.55)) > 0.35 for o in object_boxes):
+            continue
+        im = paint.tint(paint.emoji_sized(ch, int(size), angle), theme.mood, 0.10)
+        paint.paste_center(layer, paint.shadow(im, (3, 4), 3, 60), cx, cy)
+        placed.append(bx)
+        k += 1
+    return layer
+
+
+def level_button(n, scene):
+    """The level's button on the level selection: the scene in a card with
+    its number."""
+    w, h = 300, 340
+    first = n <= 10
+    c = Canvas((w, h))
+    edge = (250, 200, 60) if first else (120, 220, 120)
+    body = (60, 40, 110) if first else (30, 90, 60)
+    c.rrect((6, 10, w - 6, h - 2), 34, (0, 0, 0, 90))
+    c.rrect((4, 4, w - 8, h - 10), 34, body, edge, 8)
+    im = c.finish()
+    thumb = scene.crop((0, 0, 1024, FRAME_TOP_ROW)).resize((252, 190), Image.LANCZOS)
+    mask = Image.new("L", thumb.size, 0)
+    m = Canvas(thumb.size)
+    m.rrect((0, 0, thumb.size[0] - 1, thumb.size[1] - 1), 20, (255, 255, 255, 255))
+    mask = m.finish().getchannel("A")
+    im.paste(thumb, (22, 24), mask)
+    t = Canvas((w, h))
+    t.rrect((22, 24, 274, 214), 20, None, (255, 255, 255, 200), 3)
+    t.text((w / 2 - 2, 270), str(n), fonts.title_font(), 84, (255, 240, 180), stroke=5, stroke_fill=(40, 20, 10))
+    im.alpha_composite(t.finish())
+    return im
+
+
+def build(n, out):
+    """Writes every picture of level n into `out`; returns manifest entries."""
+    theme = THEMES[n]
+    nm = names(n)
+    rng = random.Random(7919 * n)
+    made = []
+
+    def save(im, name):
+        paint.save_png(im, os.path.join(out, name))
+        made.append(("image", name, "%dx%d" % im.size))
+
+    back = backdrop(n, rng)
+    save(back, nm["background"])
+    pics, boxes = object_pictures(n, rng)
+    upper = clutter_layer(n, rng, boxes)
+    save(upper, nm["upper"])
+    for i, im in enumerate(pics, 1):
+        save(im, nm["object"] % i)
+    for i, ch in enumerate(theme.hidden, 1):
+        save(panel_picture(ch), nm["panel"] % i)
+    scene = back.convert("RGBA")
+    scene.alpha_composite(upper)
+    save(level_button(n, scene), nm["button"])
+    return made
