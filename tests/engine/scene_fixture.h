@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ protected:
         ActionManager::shared().removeAll();
         Scheduler::shared().removeAll();
         setRenderer(nullptr);
+        for (const auto& dir : tempDirs_) std::filesystem::remove_all(dir);
     }
 
     // Lines logged since the last call whose text equals (or contains) text.
@@ -54,11 +56,23 @@ protected:
         return log_;
     }
 
-    // A fresh directory under /tmp, used as asset or writable directory.
-    static std::string makeTempDir() {
+    // A fresh directory under /tmp, used as asset or writable directory;
+    // removed at tear-down.
+    std::string makeTempDir() {
         char templ[] = "/tmp/scenetest-XXXXXX";
         const char* dir = mkdtemp(templ);
-        return dir ? std::string(dir) + "/" : std::string("/tmp/");
+        if (!dir) return "/tmp/";
+        tempDirs_.push_back(dir);
+        return std::string(dir) + "/";
+    }
+
+    // A blank w x h PNG at path (written by the null renderer's encoder).
+    bool writePng(const std::string& path, int w, int h) {
+        Image img;
+        img.width = w;
+        img.height = h;
+        img.rgba.assign(size_t(w) * size_t(h) * 4, 0);
+        return renderer.savePng(img, path);
     }
 
     // Window point -> surface pixel, as a device would report it.
@@ -66,6 +80,7 @@ protected:
 
     NullRenderer renderer{Size(480, 320)};
     std::vector<LogEntry> log_;
+    std::vector<std::string> tempDirs_;
 };
 
 // A node that reports its destruction and the order of its draws.

@@ -1,0 +1,198 @@
+// Texture cache, file lookup, the null renderer's PNG reading and writing.
+#include <cstdio>
+#include <fstream>
+
+#include "scene_fixture.h"
+
+namespace scenetest {
+namespace {
+
+class TextureCacheTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        savedAssets_ = FileUtils::assetsDir();
+        assets_ = makeTempDir();
+        FileUtils::setAssetsDir(assets_);
+        ASSERT_TRUE(writePng(assets_ + "a.png", 20, 10));
+        ASSERT_TRUE(writePng(assets_ + "b.png", 3, 7));
+    }
+    void TearDown() override {
+        FileUtils::setAssetsDir(savedAssets_);
+        SceneTest::TearDown();
+    }
+    std::string assets_, savedAssets_;
+};
+
+TEST_F(TextureCacheTest, FileLookupFindsAssetsOnly) {
+    EXPECT_EQ(FileUtils::assetPath("a.png"), assets_ + "a.png");
+    EXPECT_EQ(FileUtils::assetPath("nope.png"), "");
+    EXPECT_EQ(FileUtils::assetPath(""), "");
+    EXPECT_EQ(FileUtils::assetPath(assets_ + "b.png"), assets_ + "b.png") << "absolute paths are taken as they are";
+    FileUtils::setAssetsDir(assets_.substr(0, assets_.size() - 1));  // without the slash
+    EXPECT_EQ(FileUtils::assetPath("a.png"), assets_ + "a.png");
+}
+
+TEST_F(TextureCacheTest, PngSizeComesFromTheHeaderAndBadFilesAreRefused) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPngSize(assets_ + "a.png", w, h));
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 10);
+
+    struct Bad { const char* name; std::string bytes; };
+    const Bad bad[] = {
+        {"empty.png", ""},
+        {"text.png", "this is not a picture at all, just text"},
+        {"short.png", std::string("\x89PNG\r\n\x1a\n", 8)},
+        {"zero.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\0\0\0\0\x05", 24)},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        std::ofstream(assets_ + b.name, std::ios::binary) << b.bytes;
+        EXPECT_FALSE(readPngSize(assets_ + b.name, w, h));
+        EXPECT_EQ(renderer.createTextureFromFile(assets_ + b.name), nullptr);
+    }
+    EXPECT_FALSE(readPngSize(assets_ + "absent.png", w, h));
+}
+
+TEST_F(TextureCacheTest, AddImageCachesByNameAndCountsBytes) {
+    TextureCache& cache = TextureCache::shared();
+    Texture* a = cache.addImage("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width(), 20);
+    EXPECT_EQ(a->height(), 10);
+    EXPECT_FALSE(a->isPlaceholder);
+    EXPECT_EQ(a->key, "a.png");
+    EXPECT_EQ(cache.addImage("a.png"), a) << "the second request is served from the cache";
+    EXPECT_EQ(cache.find("a.png"), a);
+    EXPECT_EQ(cache.find("b.png"), nullptr);
+    Texture* b = cache.addImage("b.png");
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_EQ(cache.byteSize(), size_t(20 * 10 * 4 + 3 * 7 * 4));
+    EXPECT_EQ(renderer.stats().texturesCreated, 2);
+
+    cache.remove("a.png");
+    EXPECT_EQ(cache.find("a.png"), nullptr);
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(cache.find("b.png"), b);
+    cache.remove("never-added.png");
+    EXPECT_EQ(cache.count(), 1u);
+}
+
+TEST_F(TextureCacheTest, MissingFileLogsOnceAndGivesAPlaceholder) {
+    TextureCache& cache = TextureCache::shared();
+    Texture* t1 = cache.addImage("ghost.png");
+    Texture* t2 = cache.addImage("ghost.png");
+    ASSERT_NE(t1, nullptr);
+    EXPECT_EQ(t1, t2);
+    EXPECT_TRUE(t1->isPlaceholder);
+    EXPECT_EQ(t1->width(), 1);
+    EXPECT_EQ(t1->height(), 1);
+    EXPECT_EQ(logged("missing file: ghost.png"), 1);
+    const auto& lines = logLines();
+    for (const auto& e : lines)
+        if (e.text == "missing file: ghost.png") EXPECT_EQ(e.tag, "engine");
+    // A file that exists but cannot be decoded counts as missing too.
+    std::ofstream(assets_ + "broken.png") << "garbage";
+    EXPECT_TRUE(cache.addImage("broken.png")->isPlaceholder);
+    EXPECT_EQ(logged("missing file: broken.png"), 1);
+}
+
+TEST_F(TextureCacheTest, RemoveUnusedKeepsTexturesSomethingHolds) {
+    TextureCache& cache = TextureCache::shared();
+    Sprite* holder = Sprite::create("a.png");
+    holder->retain();
+    cache.addImage("b.png");
+    cache.removeUnused();
+    EXPECT_NE(cache.find("a.png"), nullptr);
+    EXPECT_EQ(cache.find("b.png"), nullptr);
+
+    // removeAll drops the cache's reference; the sprite's texture lives on.
+    Texture* held = holder->getTexture();
+    cache.removeAll();
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(held->retainCount(), 1u);
+    EXPECT_EQ(held->width(), 20);
+    EXPECT_NE(cache.addImage("a.png"), held) << "a fresh load after removeAll";
+    holder->release();
+}
+
+TEST_F(TextureCacheTest, DumpInfoListsEveryTextureAndTheTotal) {
+    TextureCache& cache = TextureCache::shared();
+    cache.addImage("a.png");
+    cache.addImage("ghost.png");
+    logLines();
+    log_.clear();
+    cache.dumpInfo();
+    EXPECT_EQ(logged("\"a.png\"", false), 1);
+    EXPECT_EQ(logged("\"ghost.png\"", false), 1);
+    EXPECT_EQ(logged("(placeholder)", false), 1);
+    EXPECT_EQ(logged("TextureCache: 2 textures, 0 KB"), 1);
+}
+
+TEST_F(TextureCacheTest, SavedPngHasAValidStructure) {
+    // Checks the chunk CRCs and the zlib trailer of the encoder's output.
+    std::string path = assets_ + "big.png";
+    Image img;
+    img.width = 300;
+    img.height = 300;  // > 64 KiB of scanlines: several stored blocks
+    img.rgba.resize(size_t(300 * 300 * 4));
+    for (size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = uint8_t(i * 31);
+    ASSERT_TRUE(renderer.savePng(img, path));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+               (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    auto crc = [](const std::string& s, size_t at, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= uint8_t(s[at + i]);
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    size_t at = 8;
+    std::vector<std::string> types;
+    std::string zdata;
+    while (at + 12 <= bytes.size()) {
+        uint32_t len = be32(at);
+        ASSERT_LE(at + 12 + len, bytes.size());
+        types.push_back(bytes.substr(at + 4, 4));
+        EXPECT_EQ(be32(at + 8 + len), crc(bytes, at + 4, len + 4)) << "CRC of " << types.back();
+        if (types.back() == "IDAT") zdata += bytes.substr(at + 8, len);
+        at += 12 + len;
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    // Inflate the stored blocks by hand and compare the scanlines.
+    ASSERT_GE(zdata.size(), 6u);
+    std::string raw;
+    size_t p = 2;
+    bool last = false;
+    while (!last && p + 5 <= zdata.size()) {
+        last = zdata[p] & 1;
+        size_t n = uint8_t(zdata[p + 1]) | (size_t(uint8_t(zdata[p + 2])) << 8);
+        size_t nn = uint8_t(zdata[p + 3]) | (size_t(uint8_t(zdata[p + 4])) << 8);
+        ASSERT_EQ(n ^ 0xFFFF, nn);
+        raw += zdata.substr(p + 5, n);
+        p += 5 + n;
+    }
+    ASSERT_EQ(raw.size(), size_t(300 * (300 * 4 + 1)));
+    for (int y = 0; y < 300; y += 97) {
+        EXPECT_EQ(raw[size_t(y) * 1201], 0) << "filter byte";
+        EXPECT_EQ(uint8_t(raw[size_t(y) * 1201 + 1 + 5]), img.rgba[size_t(y) * 1200 + 5]);
+    }
+    uint32_t s1 = 1, s2 = 0;
+    for (char c : raw) {
+        s1 = (s1 + uint8_t(c)) % 65521;
+        s2 = (s2 + s1) % 65521;
+    }
+    ASSERT_EQ(p + 4, zdata.size());
+    uint32_t adler = (uint32_t(uint8_t(zdata[p])) << 24) | (uint32_t(uint8_t(zdata[p + 1])) << 16) |
+                     (uint32_t(uint8_t(zdata[p + 2])) << 8) | uint32_t(uint8_t(zdata[p + 3]));
+    EXPECT_EQ(adler, (s2 << 16) | s1) << "adler32";
+}
+
+}  // namespace
+}  // namespace scenetest
