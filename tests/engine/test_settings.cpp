@@ -1,0 +1,385 @@
+// Stored settings: round trips, damaged files, failed writes and crashes while
+// writing.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/Base.h"
+
+namespace {
+
+using namespace engine;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/settingstest-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir_ = templ;
+        Log::startCapture();
+    }
+    void TearDown() override {
+        chmod(dir_.c_str(), 0755);
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        Log::takeCaptured();
+    }
+    std::string file() const { return dir_ + "/settings.txt"; }
+    // Settings freshly loaded from the directory, as the next launch sees them.
+    Settings reload() const {
+        Settings s;
+        s.open(dir_);
+        return s;
+    }
+    int loggedContaining(const std::string& text) {
+        int n = 0;
+        for (const LogEntry& e : Log::takeCaptured())
+            if (e.text.find(text) != std::string::npos) ++n;
+        return n;
+    }
+    std::string dir_;
+};
+
+TEST_F(SettingsTest, GetWithoutFileGivesDefaultsSilently) {
+    Settings s;
+    s.open(dir_);
+    EXPECT_TRUE(s.isOpen());
+    EXPECT_EQ(s.path(), file());
+    EXPECT_EQ(s.getInt("b", 999), 999);
+    EXPECT_EQ(s.getFloat("Scale_Ratio"), 0.0f);
+    EXPECT_FALSE(s.getBool("Ad_Gravity_Bottom"));
+    EXPECT_TRUE(Log::takeCaptured().empty()) << "a first launch is not a fault";
+}
+
+TEST_F(SettingsTest, ValuesRoundTripThroughTheFile) {
+    const float floats[] = {0.91f,   1.0f / 3,  -0.0f,  FLT_MIN, FLT_MAX, std::nextafter(1.0f, 2.0f),
+                            1e-45f, 123456.789f, -2.5e-7f, std::numeric_limits<float>::infinity()};
+    const int ints[] = {0, -5, INT_MIN, INT_MAX, 999};
+    {
+        Settings s;
+        s.open(dir_);
+        for (size_t i = 0; i < std::size(floats); ++i) s.setFloat("f" + std::to_string(i), floats[i]);
+        for (size_t i = 0; i < std::size(ints); ++i) s.setInt("i" + std::to_string(i), ints[i]);
+        s.setBool("yes", true);
+        s.setBool("no", false);
+        s.setFloat("nan", std::nanf(""));
+        ASSERT_TRUE(s.flush());
+    }
+    Settings s = reload();
+    for (size_t i = 0; i < std::size(floats); ++i) {
+        const float got = s.getFloat("f" + std::to_string(i), 42.0f);
+        EXPECT_TRUE(sameBits(got, floats[i])) << "float " << i << ": expected " << floats[i] << ", got " << got;
+    }
+    for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(s.getInt("i" + std::to_string(i), 42), ints[i]);
+    EXPECT_TRUE(s.getBool("yes", false));
+    EXPECT_FALSE(s.getBool("no", true));
+    EXPECT_TRUE(std::isnan(s.getFloat("nan")));
+    EXPECT_EQ(s.values().at("f0").text, "0.91") << "short text where it reads back exactly";
+    EXPECT_EQ(s.values().at("yes").text, "true");
+    EXPECT_TRUE(Log::takeCaptured().empty());
+}
+
+TEST_F(SettingsTest, OddKeysDoNotBreakTheFormat) {
+    const std::string keys[] = {"",          "with space", "line\nbreak", "percent%41", "tab\there",
+                                "checksum 0", "i x 5",      "\xc3\xa9t\xc3\xa9", std::string("nul\0in", 6),
+                                "engine-settings 1"};
+    {
+        Settings s;
+        s.open(dir_);
+        int n = 0;
+        for (const std::string& k : keys) s.setInt(k, ++n);
+        ASSERT_TRUE(s.flush());
+    }
+    Settings s = reload();
+    EXPECT_EQ(s.values().size(), std::size(keys));
+    int n = 0;
+    for (const std::string& k : keys) EXPECT_EQ(s.getInt(k, -1), ++n) << "key \"" << k << "\"";
+    EXPECT_EQ(loggedContaining("corrupt"), 0);
+}
+
+TEST_F(SettingsTest, LaterSetsOverwriteAndUnflushedChangesAreNotStored) {
+    Settings s;
+    s.open(dir_);
+    s.setInt("a", 1);
+    s.setInt("a", 2);
+    ASSERT_TRUE(s.flush());
+    s.setInt("a", 3);
+    EXPECT_EQ(s.getInt("a"), 3);
+    EXPECT_EQ(reload().getInt("a"), 2);
+}
+
+TEST_F(SettingsTest, WrongTypeGivesTheDefaultAndOneLine) {
+    Settings s;
+    s.open(dir_);
+    s.setFloat("Scale_Ratio", 0.5f);
+    s.setInt("a", 3);
+    Log::takeCaptured();
+    EXPECT_EQ(s.getInt("Scale_Ratio", 7), 7);
+    EXPECT_EQ(s.getBool("a", true), true);
+    EXPECT_EQ(s.getFloat("a", 1.5f), 1.5f);
+    EXPECT_EQ(loggedContaining("is not"), 3);
+}
+
+TEST_F(SettingsTest, EveryTruncationOrByteFlipOfAGoodFileGivesDefaultsAndOneLine) {
+    {
+        Settings s;
+        s.open(dir_);
+        s.setInt("a", 120);
+        s.setInt("b", 998);
+        s.setFloat("Scale_Ratio", 0.91f);
+        s.setBool("Ad_Gravity_Bottom", true);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string good = readFile(file());
+    ASSERT_GT(good.size(), 40u);
+    ASSERT_EQ(reload().getInt("a"), 120);
+
+    for (size_t len = 0; len < good.size(); ++len) {
+        writeFile(file(), good.substr(0, len));
+        Log::takeCaptured();
+        Settings s = reload();
+        EXPECT_TRUE(s.values().empty()) << "prefix of " << len << " bytes was taken as good";
+        EXPECT_EQ(s.getInt("b", 999), 999);
+        // An empty file is damaged too: a complete file is never empty.
+        EXPECT_EQ(loggedContaining("corrupt"), 1) << "prefix of " << len << " bytes";
+    }
+    for (size_t at = 0; at < good.size(); ++at) {
+        std::string bad = good;
+        bad[at] = char(bad[at] ^ 0x04);
+        writeFile(file(), bad);
+        Log::takeCaptured();
+        Settings s = reload();
+        EXPECT_TRUE(s.values().empty()) << "flip at byte " << at << " went unnoticed";
+        EXPECT_EQ(loggedContaining("corrupt"), 1) << "flip at byte " << at;
+    }
+}
+
+TEST_F(SettingsTest, GarbageFilesGiveDefaults) {
+    const std::string cases[] = {
+        std::string(5000, '\xff'),
+        "a=1\nb=2\n",
+        "engine-settings 1\n",
+        "engine-settings 1\ni a 1\nchecksum zzzzzzzzzzzzzzzz\n",
+        "engine-settings 2\nchecksum 0000000000000000\n",
+        std::string("engine-settings 1\0\0\0", 21),
+    };
+    for (const std::string& data : cases) {
+        writeFile(file(), data);
+        Log::takeCaptured();
+        Settings s = reload();
+        EXPECT_TRUE(s.values().empty());
+        EXPECT_EQ(s.getInt("a", 5), 5);
+        EXPECT_EQ(loggedContaining("corrupt"), 1);
+    }
+}
+
+// A well-formed file with a matching checksum but a value that is not of its
+// type is refused too: the checksum only proves the bytes are the written ones.
+TEST_F(SettingsTest, BadValuesUnderAGoodChecksumAreRefused) {
+    {
+        Settings s;
+        s.open(dir_);
+        s.setInt("a", 1);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string good = readFile(file());
+    // Rebuild with a bad value by swapping the body and recomputing the checksum
+    // the way a writer would: through Settings itself, with a forged value text.
+    const char* bodies[] = {"i a 12x\n", "i a 99999999999\n", "f a one\n", "b a yes\n", "q a 1\n", "i a\n"};
+    for (const char* body : bodies) {
+        std::string data = std::string("engine-settings 1\n") + body;
+        uint64_t h = 0xcbf29ce484222325ULL;
+        for (unsigned char c : data) {
+            h ^= c;
+            h *= 0x100000001b3ULL;
+        }
+        char line[40];
+        std::snprintf(line, sizeof line, "checksum %016llx\n", static_cast<unsigned long long>(h));
+        writeFile(file(), data + line);
+        Log::takeCaptured();
+        Settings s = reload();
+        EXPECT_TRUE(s.values().empty()) << body;
+        EXPECT_EQ(loggedContaining("corrupt"), 1) << body;
+    }
+    // The same construction with a good body is accepted, so the checks above
+    // fail for the value and not for the checksum.
+    std::string data = "engine-settings 1\ni a 12\n";
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : data) {
+        h ^= c;
+        h *= 0x100000001b3ULL;
+    }
+    char line[40];
+    std::snprintf(line, sizeof line, "checksum %016llx\n", static_cast<unsigned long long>(h));
+    writeFile(file(), data + line);
+    EXPECT_EQ(reload().getInt("a"), 12);
+    (void)good;
+}
+
+TEST_F(SettingsTest, FlushBeforeOpenFailsWithOneLine) {
+    Settings s;
+    s.setInt("a", 1);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(loggedContaining("flush"), 1);
+}
+
+// Runs fn in a child process and returns its exit status (the child's own
+// failures are reported through it).
+template <class Fn>
+int inChild(Fn fn) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        Log::setStderrEnabled(false);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// In the child: set new values, flush, and report 0 when the flush failed with
+// one log line and the values stay readable in memory.
+int flushMustFail(const std::string& dir) {
+    Settings s;
+    s.open(dir);
+    if (s.getInt("a") != 1) return 10;
+    s.setInt("a", 2);
+    s.setFloat("pad", 1.25f);
+    for (int i = 0; i < 200; ++i) s.setInt("key" + std::to_string(i), i);
+    Log::startCapture();
+    if (s.flush()) return 11;
+    int lines = 0;
+    for (const LogEntry& e : Log::takeCaptured())
+        if (e.text.find("previous file kept") != std::string::npos) ++lines;
+    if (lines != 1) return 12;
+    if (s.getInt("a") != 2) return 13;
+    return 0;
+}
+
+TEST_F(SettingsTest, ReadOnlyDirectoryKeepsThePreviousFile) {
+    {
+        Settings s;
+        s.open(dir_);
+        s.setInt("a", 1);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string before = readFile(file());
+    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+    const int status = inChild([&] {
+        // Root ignores permissions: write as nobody instead.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 20;
+        return flushMustFail(dir_);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(file()), before);
+    EXPECT_EQ(reload().getInt("a"), 1);
+}
+
+TEST_F(SettingsTest, FullDiskKeepsThePreviousFile) {
+    {
+        Settings s;
+        s.open(dir_);
+        s.setInt("a", 1);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string before = readFile(file());
+    const int status = inChild([&] {
+        // Files may grow to 64 bytes only: the write stops part-way.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {64, 64};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 21;
+        return flushMustFail(dir_);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(file()), before);
+    EXPECT_EQ(reload().getInt("a"), 1);
+    EXPECT_EQ(access((dir_ + "/settings.txt.tmp").c_str(), F_OK), -1) << "the partial temp file is removed";
+}
+
+// A child flushes generation after generation; it is killed at random moments.
+// Every time, the file parses and holds one complete generation, never older
+// than the last one seen.
+TEST_F(SettingsTest, KilledWhileFlushingLeavesOldOrNewValues) {
+    auto writeGeneration = [](Settings& s, int g) {
+        s.setInt("generation", g);
+        s.setInt("double", 2 * g);
+        s.setFloat("half", float(g) * 0.5f);
+        s.setBool("odd", g % 2 == 1);
+        s.setInt("odd key %\n" + std::to_string(g % 3), g);
+    };
+    {
+        Settings s;
+        s.open(dir_);
+        writeGeneration(s, 0);
+        ASSERT_TRUE(s.flush());
+    }
+    std::mt19937 rng(12345);
+    int lastSeen = 0, advanced = 0;
+    for (int round = 0; round < 40; ++round) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Log::setStderrEnabled(false);
+            Settings s;
+            s.open(dir_);
+            int g = s.getInt("generation", -1);
+            if (g < 0) _exit(3);
+            // Bounded, in case the parent is gone.
+            for (int i = 0; i < 200000; ++i) {
+                writeGeneration(s, ++g);
+                s.flush();
+            }
+            _exit(0);
+        }
+        usleep(std::uniform_int_distribution<int>(200, 4000)(rng));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own, status " << status;
+
+        Log::takeCaptured();
+        Settings s = reload();
+        ASSERT_EQ(loggedContaining("corrupt"), 0) << "round " << round;
+        const int g = s.getInt("generation", -1);
+        ASSERT_GE(g, lastSeen) << "round " << round << ": an older generation came back";
+        EXPECT_EQ(s.getInt("double", -1), 2 * g);
+        EXPECT_EQ(s.getFloat("half", -1), float(g) * 0.5f);
+        EXPECT_EQ(s.getBool("odd", g % 2 == 0), g % 2 == 1);
+        EXPECT_EQ(s.getInt("odd key %\n" + std::to_string(g % 3), -1), g);
+        if (g > lastSeen) ++advanced;
+        lastSeen = g;
+    }
+    EXPECT_GT(advanced, 10) << "the children hardly ever finished a flush";
+}
+
+}  // namespace
