@@ -214,3 +214,18 @@ TEST(Adaptation, RulesApplyWithoutLaunchOnceInstalled) {
     engine::Director::shared().runWithScene(after);
     EXPECT_EQ(after->getScaleY(), 0.5f);
 }
+
+TEST(Adaptation, SceneCoveredMidSqueezeDoesNotResumeItWhenUncovered) {
+    GameHarness game;
+    engine::Scene* splash = game.scene();
+    game.javaScaleMyView("90");
+    game.frames(10);
+    engine::Director::shared().pushScene(MainScreenScene::scene());
+    game.frame();
+    EXPECT_EQ(splash->getScaleY(), 1.0f);
+    engine::Director::shared().popScene();
+    game.wait(1.0);
+    ASSERT_EQ(game.scene(), splash);
+    EXPECT_EQ(splash->getScaleY(), 1.0f) << "the covered scene's squeeze was stopped, not paused";
+    EXPECT_EQ(splash->numberOfRunningActions(), 0u);
+}
