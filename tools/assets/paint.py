@@ -149,7 +149,8 @@ def shade(c, f):
 
 class Canvas:
     """An RGBA picture drawn at twice its size and scaled down on finish, so
-    that polygons and ellipses get smooth edges."""
+    that polygons and ellipses get smooth edges. Translucent ink is blended
+    over what is there (PIL's draw would replace the pixels)."""
 
     SS = 2
 
@@ -166,29 +167,63 @@ class Canvas:
         k = self.SS
         return [v * k for v in box]
 
+    @staticmethod
+    def _translucent(*inks):
+        return any(c is not None and len(c) == 4 and c[3] < 255 for c in inks)
+
+    def _draw(self, method, pts, inks, pad, **kw):
+        """Runs an ImageDraw method on scaled points; translucent ink goes
+        through a small layer that is alpha-composited."""
+        if not self._translucent(*inks):
+            getattr(self.d, method)(pts if method in ("polygon", "line") else _flat(pts), **kw)
+            return
+        xs = [p[0] for p in pts]
+        ys = [p[1] for p in pts]
+        x0, y0 = int(math.floor(min(xs) - pad)), int(math.floor(min(ys) - pad))
+        x1, y1 = int(math.ceil(max(xs) + pad)), int(math.ceil(max(ys) + pad))
+        x0, y0 = max(0, x0), max(0, y0)
+        x1, y1 = min(self.im.size[0], x1), min(self.im.size[1], y1)
+        if x1 <= x0 or y1 <= y0:
+            return
+        layer = Image.new("RGBA", (x1 - x0, y1 - y0), (0, 0, 0, 0))
+        moved = [(x - x0, y - y0) for x, y in pts]
+        getattr(ImageDraw.Draw(layer), method)(moved if method in ("polygon", "line") else _flat(moved), **kw)
+        self.im.alpha_composite(layer, (x0, y0))
+
     def poly(self, pts, fill, outline=None, width=1):
-        self.d.polygon(self._p(pts), fill=fill, outline=outline, width=width * self.SS if outline else 0)
+        self._draw("polygon", self._p(pts), (fill, outline), width * self.SS + 2, fill=fill, outline=outline,
+                   width=width * self.SS if outline else 0)
 
     def rect(self, box, fill, outline=None, width=1):
-        self.d.rectangle(self._b(box), fill=fill, outline=outline, width=width * self.SS)
+        b = self._b(box)
+        self._draw("rectangle", [(b[0], b[1]), (b[2], b[3])], (fill, outline), 2, fill=fill, outline=outline,
+                   width=width * self.SS)
 
     def rrect(self, box, r, fill, outline=None, width=1):
-        self.d.rounded_rectangle(self._b(box), r * self.SS, fill=fill, outline=outline, width=width * self.SS)
+        b = self._b(box)
+        self._draw("rounded_rectangle", [(b[0], b[1]), (b[2], b[3])], (fill, outline), 2, radius=r * self.SS,
+                   fill=fill, outline=outline, width=width * self.SS)
 
     def ellipse(self, box, fill, outline=None, width=1):
-        self.d.ellipse(self._b(box), fill=fill, outline=outline, width=width * self.SS)
+        b = self._b(box)
+        self._draw("ellipse", [(b[0], b[1]), (b[2], b[3])], (fill, outline), 2, fill=fill, outline=outline,
+                   width=width * self.SS)
 
     def circle(self, cx, cy, r, fill, outline=None, width=1):
         self.ellipse((cx - r, cy - r, cx + r, cy + r), fill, outline, width)
 
     def line(self, pts, fill, width=1):
-        self.d.line(self._p(pts), fill=fill, width=max(1, int(width * self.SS)), joint="curve")
+        w = max(1, int(width * self.SS))
+        self._draw("line", self._p(pts), (fill,), w + 2, fill=fill, width=w, joint="curve")
 
     def arc(self, box, start, end, fill, width=1):
-        self.d.arc(self._b(box), start, end, fill=fill, width=int(width * self.SS))
+        b = self._b(box)
+        self._draw("arc", [(b[0], b[1]), (b[2], b[3])], (fill,), 2, start=start, end=end, fill=fill,
+                   width=int(width * self.SS))
 
     def pieslice(self, box, start, end, fill):
-        self.d.pieslice(self._b(box), start, end, fill=fill)
+        b = self._b(box)
+        self._draw("pieslice", [(b[0], b[1]), (b[2], b[3])], (fill,), 2, start=start, end=end, fill=fill)
 
     def paste(self, im, xy):
         """Pastes a full-resolution picture (scaled up to the canvas)."""
@@ -198,11 +233,21 @@ class Canvas:
 
     def text(self, xy, s, font_path, size, fill, anchor="mm", stroke=0, stroke_fill=None):
         f = ImageFont.truetype(font_path, int(size * self.SS))
+        if self._translucent(fill, stroke_fill):
+            layer = Image.new("RGBA", self.im.size, (0, 0, 0, 0))
+            ImageDraw.Draw(layer).text(self._p([xy])[0], s, font=f, fill=fill, anchor=anchor,
+                                       stroke_width=int(stroke * self.SS), stroke_fill=stroke_fill)
+            self.im.alpha_composite(layer)
+            return
         self.d.text(self._p([xy])[0], s, font=f, fill=fill, anchor=anchor,
                     stroke_width=int(stroke * self.SS), stroke_fill=stroke_fill)
 
     def finish(self):
         return self.im.resize(self.size, Image.LANCZOS)
+
+
+def _flat(pts):
+    return [pts[0][0], pts[0][1], pts[1][0], pts[1][1]]
 
 
 def wavy(rng, x0, x1, base, amp, step=16, phase=None, freq=None):
