@@ -609,6 +609,18 @@ bool asAxisQuad(const float* px, const float* py, const Vertex* v, const int* id
     return true;
 }
 
+bool cornersAxisAligned(const float* px, const float* py) {
+    constexpr float eps = 0.01f;
+    float minX = std::min({px[0], px[1], px[2], px[3]}), maxX = std::max({px[0], px[1], px[2], px[3]});
+    float minY = std::min({py[0], py[1], py[2], py[3]}), maxY = std::max({py[0], py[1], py[2], py[3]});
+    for (int i = 0; i < 4; ++i) {
+        bool onX = std::fabs(px[i] - minX) < eps || std::fabs(px[i] - maxX) < eps;
+        bool onY = std::fabs(py[i] - minY) < eps || std::fabs(py[i] - maxY) < eps;
+        if (!onX || !onY) return false;
+    }
+    return true;
+}
+
 bool sameColor(const Vertex* v, int n) {
     for (int i = 1; i < n; ++i)
         if (v[i].color.r != v[0].color.r || v[i].color.g != v[0].color.g || v[i].color.b != v[0].color.b ||
@@ -740,7 +752,16 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     } else {
         SDL_SetRenderDrawBlendMode(impl.r, mode);
     }
-    SDL_RenderGeometry(impl.r, d ? d->tex : nullptr, impl.verts.data(), vertexCount, indices, indexCount);
+    SDL_Texture* tex = d ? d->tex : nullptr;
+    if (small && vertexCount == 4 && indexCount == 6 && d && cornersAxisAligned(px, py) &&
+        !asAxisQuad(px, py, vertices, indices, q)) {
+        // SDL's software renderer turns an axis-aligned quad into a plain copy
+        // and loses a quarter-turned picture; one triangle per call keeps it.
+        SDL_RenderGeometry(impl.r, tex, impl.verts.data(), vertexCount, indices, 3);
+        SDL_RenderGeometry(impl.r, tex, impl.verts.data(), vertexCount, indices + 3, 3);
+        return;
+    }
+    SDL_RenderGeometry(impl.r, tex, impl.verts.data(), vertexCount, indices, indexCount);
 }
 
 void SdlRenderer::drawSolidQuad(const Point corners[4], Color4B color) {

@@ -1,0 +1,431 @@
+// The SDL renderer on its offscreen software target: mapping of window points,
+// textured quads on both drawing paths, blending, clipping, render targets,
+// read-back and PNG files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/director/Director.h"
+#include "engine/render/sdl/SdlRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba pixel(const Image& img, int x, int y) {
+    const uint8_t* p = img.rgba.data() + (size_t(y) * img.width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+::testing::AssertionResult near(Rgba got, Rgba want, int tolerance = 3) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance && std::abs(got.a - want.a) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected (" << want.r << "," << want.g << "," << want.b << "," << want.a
+                                         << "), got (" << got.r << "," << got.g << "," << got.b << "," << got.a << ")";
+}
+
+Image solidImage(int w, int h, Color4B c) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(size_t(w) * h * 4);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = c.r;
+        img.rgba[i + 1] = c.g;
+        img.rgba[i + 2] = c.b;
+        img.rgba[i + 3] = c.a;
+    }
+    return img;
+}
+
+// Top half red, bottom half blue, left column of the top half green.
+Image markedImage(int w, int h) {
+    Image img = solidImage(w, h, Color4B{255, 0, 0, 255});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.rgba.data() + (size_t(y) * w + x) * 4;
+            if (y >= h / 2) {
+                p[0] = 0;
+                p[2] = 255;
+            } else if (x < w / 4) {
+                p[0] = 0;
+                p[1] = 255;
+            }
+        }
+    return img;
+}
+
+// Smooth colours with an alpha ramp: sampling differences stay small.
+Image smoothImage(int w, int h) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.rgba.data() + (size_t(y) * w + x) * 4;
+            p[0] = uint8_t(255 * x / std::max(1, w - 1));
+            p[1] = uint8_t(255 * y / std::max(1, h - 1));
+            p[2] = uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.05));
+            p[3] = uint8_t(80 + 175 * x / std::max(1, w - 1));
+        }
+    return img;
+}
+
+// A quad over window rect (x, y, w, h) showing texture rect (u0, v0)-(u1, v1).
+struct Quad {
+    Vertex v[4];
+    int idx[6] = {0, 1, 2, 0, 2, 3};
+};
+
+Quad quad(float x, float y, float w, float h, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1,
+          Color4B color = Color4B{}) {
+    Quad q;
+    // bottom-left, bottom-right, top-right, top-left; v = 0 at the top row.
+    q.v[0] = Vertex{x, y, u0, v1, color};
+    q.v[1] = Vertex{x + w, y, u1, v1, color};
+    q.v[2] = Vertex{x + w, y + h, u1, v0, color};
+    q.v[3] = Vertex{x, y + h, u0, v0, color};
+    return q;
+}
+
+Quad rotated(float cx, float cy, float w, float h, float degrees) {
+    Quad q = quad(-w / 2, -h / 2, w, h);
+    float a = -degrees * float(M_PI) / 180.0f;  // clockwise
+    for (auto& v : q.v) {
+        float x = v.x * std::cos(a) - v.y * std::sin(a), y = v.x * std::sin(a) + v.y * std::cos(a);
+        v.x = x + cx;
+        v.y = y + cy;
+    }
+    return q;
+}
+
+double meanAbsDiff(const Image& a, const Image& b) {
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+    return sum / double(a.rgba.size());
+}
+
+class SdlRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GLView::shared().setDesignResolutionSize(480, 320, GLView::Policy::ExactFit);
+        make(960, 640);
+        Log::startCapture();
+        Log::takeCaptured();
+    }
+    void make(int w, int h) {
+        GLView::shared().setFrameSize(float(w), float(h));
+        r = SdlRenderer::createOffscreen(w, h);
+        ASSERT_NE(r, nullptr);
+    }
+    void TearDown() override {
+        for (Texture* t : textures) {
+            r->destroyTextureHandle(t);
+            t->handle = nullptr;
+            t->release();
+        }
+        textures.clear();
+    }
+    Texture* keep(Texture* t) {
+        if (t) textures.push_back(t);
+        return t;
+    }
+    void draw(Texture* t, const Quad& q, BlendMode blend = BlendMode::Alpha) {
+        r->drawTriangles(t, q.v, 4, q.idx, 6, blend);
+    }
+    std::filesystem::path tempDir() {
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("sdl_render_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        dirs.push_back(dir);
+        return dir;
+    }
+    ~SdlRenderTest() override {
+        for (auto& d : dirs) std::filesystem::remove_all(d);
+    }
+
+    std::unique_ptr<SdlRenderer> r;
+    std::vector<Texture*> textures;
+    std::vector<std::filesystem::path> dirs;
+};
+
+}  // namespace
+
+TEST_F(SdlRenderTest, WindowPointsMapToPixelsWithYFlipped) {
+    r->setClearColor(Color4B{0, 0, 0, 255});
+    r->beginFrame();
+    Point bottomLeft[4] = {{0, 0}, {240, 0}, {240, 160}, {0, 160}};
+    r->drawSolidQuad(bottomLeft, Color4B{0, 255, 0, 255});
+    r->endFrame();
+    Image img = r->readSurface();
+    ASSERT_EQ(img.width, 960);
+    ASSERT_EQ(img.height, 640);
+    EXPECT_TRUE(near(pixel(img, 10, 630), {0, 255, 0, 255})) << "bottom-left of the window is the last rows";
+    EXPECT_TRUE(near(pixel(img, 470, 330), {0, 255, 0, 255})) << "window (240, 160) is pixel (480, 320)";
+    EXPECT_TRUE(near(pixel(img, 10, 10), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(pixel(img, 490, 630), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(pixel(img, 10, 310), {0, 0, 0, 255}));
+}
+
+TEST_F(SdlRenderTest, TexturedQuadShowsThePictureUprightOnBothPaths) {
+    struct Case {
+        const char* name;
+        bool fastPath;
+        float w, h;  // window points; 16x8 texture
+    };
+    const Case cases[] = {
+        {"fast, 1:1 pixels", true, 8, 4},
+        {"fast, scaled", true, 100, 60},
+        {"geometry, scaled", false, 100, 60},
+    };
+    Texture* t = keep(r->createTextureFromImage(markedImage(16, 8)));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 16);
+    EXPECT_EQ(t->height(), 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r->setFastPathEnabled(c.fastPath);
+        r->beginFrame();
+        draw(t, quad(100, 100, c.w, c.h));
+        Image img = r->readSurface();
+        // Quad in pixels: x 200 .. 200 + 2w, rows 640 - 2(100 + h) .. 440.
+        int x0 = 200, x1 = 200 + int(2 * c.w), top = 640 - int(2 * (100 + c.h)), bottom = 440;
+        int midX = (x0 + x1) / 2 + (x1 - x0) / 8;
+        EXPECT_TRUE(near(pixel(img, midX, top + (bottom - top) / 4), {255, 0, 0, 255}, 20)) << "top half red";
+        EXPECT_TRUE(near(pixel(img, midX, bottom - 1 - (bottom - top) / 4), {0, 0, 255, 255}, 20)) << "bottom half blue";
+        EXPECT_TRUE(near(pixel(img, x0 + 1, top + 1), {0, 255, 0, 255}, 20)) << "green marks the top-left";
+        EXPECT_TRUE(near(pixel(img, x0 - 2, top + 1), {0, 0, 0, 255})) << "nothing left of the quad";
+        EXPECT_TRUE(near(pixel(img, x1 + 2, bottom - 2), {0, 0, 0, 255})) << "nothing right of the quad";
+    }
+}
+
+TEST_F(SdlRenderTest, RotatedQuadFollowsTheFullTransform) {
+    Texture* t = keep(r->createTextureFromImage(markedImage(16, 8)));
+    r->beginFrame();
+    // 90 degrees clockwise about window (240, 160): the picture's top (red)
+    // now faces right, its bottom (blue) faces left.
+    draw(t, rotated(240, 160, 80, 40, 90));
+    Image img = r->readSurface();
+    EXPECT_TRUE(near(pixel(img, 480 + 20, 320 + 30), {255, 0, 0, 255}, 20));
+    EXPECT_TRUE(near(pixel(img, 480 - 20, 320 + 30), {0, 0, 255, 255}, 20));
+    // The rotated quad is 40 points wide and 80 high.
+    // The turned quad is 40 points wide and 80 high: pixels x 440..520, rows 240..400.
+    EXPECT_TRUE(near(pixel(img, 530, 320), {0, 0, 0, 255})) << "right of the turned quad";
+    EXPECT_TRUE(near(pixel(img, 480, 230), {0, 0, 0, 255})) << "above the turned quad";
+    EXPECT_FALSE(near(pixel(img, 490, 250), {0, 0, 0, 255}, 10)) << "inside the turned quad, near its top";
+}
+
+TEST_F(SdlRenderTest, FastPathGivesTheSamePictureAsGeometry) {
+    struct Case {
+        const char* name;
+        Quad q;
+        BlendMode blend;
+    };
+    const Color4B tint{200, 150, 255, 180};
+    const Case cases[] = {
+        {"full window, scaled", quad(0, 0, 480, 320), BlendMode::Alpha},
+        {"flipped in x", quad(40, 30, 200, 150, 1, 0, 0, 1), BlendMode::Alpha},
+        {"flipped in y", quad(40, 30, 200, 150, 0, 1, 1, 0), BlendMode::Alpha},
+        {"atlas part", quad(300, 200, 90, 90, 0.25f, 0.25f, 0.75f, 0.75f), BlendMode::Alpha},
+        {"tinted, half opacity", quad(10, 10, 300, 200, 0, 0, 1, 1, tint), BlendMode::Alpha},
+        {"additive", quad(50, 50, 250, 180), BlendMode::Additive},
+    };
+    Texture* bg = keep(r->createTextureFromImage(smoothImage(64, 48)));
+    Texture* t = keep(r->createTextureFromImage(smoothImage(256, 192)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image pictures[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            r->setFastPathEnabled(fast == 1);
+            r->beginFrame();
+            draw(bg, quad(0, 0, 480, 320, 0, 0, 1, 1, Color4B{255, 255, 255, 255}), BlendMode::None);
+            draw(t, c.q, c.blend);
+            pictures[fast] = r->readSurface();
+        }
+        EXPECT_LT(meanAbsDiff(pictures[0], pictures[1]), 2.0);
+    }
+}
+
+TEST_F(SdlRenderTest, OpacityTintAndBlendModesMixAsStated) {
+    Texture* white = keep(r->createTextureFromImage(solidImage(8, 8, Color4B{255, 255, 255, 255})));
+    Texture* halfGrey = keep(r->createTextureFromImage(solidImage(8, 8, Color4B{100, 100, 100, 128})));
+    struct Case {
+        const char* name;
+        Texture* tex;
+        Color4B color;
+        BlendMode blend;
+        int times;
+        Rgba want;  // over a (0, 0, 64) background
+    };
+    const Case cases[] = {
+        {"tint and half opacity", white, {255, 0, 0, 128}, BlendMode::Alpha, 1, {128, 0, 32, 255}},
+        {"straight alpha picture", halfGrey, {255, 255, 255, 255}, BlendMode::Alpha, 1, {50, 50, 82, 255}},
+        {"additive twice", white, {100, 0, 0, 255}, BlendMode::Additive, 2, {200, 0, 64, 255}},
+        {"no blending copies alpha too", halfGrey, {255, 255, 255, 255}, BlendMode::None, 1, {100, 100, 100, 128}},
+        {"opaque picture at full opacity", white, {10, 20, 30, 255}, BlendMode::Alpha, 1, {10, 20, 30, 255}},
+    };
+    for (int fast = 0; fast < 2; ++fast) {
+        r->setFastPathEnabled(fast == 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fast ? " (fast)" : " (geometry)"));
+            r->setClearColor(Color4B{0, 0, 64, 255});
+            r->beginFrame();
+            for (int i = 0; i < c.times; ++i) draw(c.tex, quad(100, 100, 50, 50, 0, 0, 1, 1, c.color), c.blend);
+            Image img = r->readSurface();
+            EXPECT_TRUE(near(pixel(img, 250, 390), c.want, 4));
+        }
+    }
+}
+
+TEST_F(SdlRenderTest, ClipKeepsDrawingInsideTheRectUntilCleared) {
+    r->beginFrame();
+    r->setClip(Rect(0, 0, 240, 320));
+    Point all[4] = {{0, 0}, {480, 0}, {480, 320}, {0, 320}};
+    r->drawSolidQuad(all, Color4B{255, 255, 0, 255});
+    Image img = r->readSurface();
+    EXPECT_TRUE(near(pixel(img, 100, 300), {255, 255, 0, 255}));
+    EXPECT_TRUE(near(pixel(img, 700, 300), {0, 0, 0, 255})) << "right half is outside the clip";
+    r->setClip(Rect());
+    r->drawSolidQuad(all, Color4B{0, 255, 255, 255});
+    img = r->readSurface();
+    EXPECT_TRUE(near(pixel(img, 700, 300), {0, 255, 255, 255})) << "an empty rect removes the clip";
+}
+
+TEST_F(SdlRenderTest, RenderTargetTakesDrawingAndReadsBackTopRowFirst) {
+    // A full-window target: 960 x 640 pixels at this surface's scale.
+    Texture* target = keep(r->createRenderTarget(960, 640));
+    ASSERT_NE(target, nullptr);
+    r->beginFrame();
+    r->pushTarget(target, true, Color4B{0, 0, 0, 0});
+    Point bottomLeft[4] = {{0, 0}, {240, 0}, {240, 160}, {0, 160}};
+    r->drawSolidQuad(bottomLeft, Color4B{255, 0, 255, 255});
+    r->popTarget();
+
+    Image surface = r->readSurface();
+    EXPECT_TRUE(near(pixel(surface, 10, 630), {0, 0, 0, 255})) << "the surface got nothing";
+
+    Image tex = r->readTexture(target);
+    ASSERT_EQ(tex.width, 960);
+    ASSERT_EQ(tex.height, 640);
+    EXPECT_TRUE(near(pixel(tex, 10, 630), {255, 0, 255, 255})) << "bottom-left is in the last rows";
+    EXPECT_TRUE(near(pixel(tex, 10, 10), {0, 0, 0, 0})) << "cleared transparent";
+
+    // Drawn back over the window, the target shows the same picture.
+    r->setClearColor(Color4B{0, 0, 255, 255});
+    r->beginFrame();
+    draw(target, quad(0, 0, 480, 320));
+    surface = r->readSurface();
+    EXPECT_TRUE(near(pixel(surface, 10, 630), {255, 0, 255, 255}));
+    EXPECT_TRUE(near(pixel(surface, 10, 10), {0, 0, 255, 255})) << "transparent parts show what is below";
+}
+
+TEST_F(SdlRenderTest, PngRoundTripKeepsEveryPixelAndAlpha) {
+    Image img = smoothImage(61, 37);  // odd sizes catch row-stride mistakes
+    img.rgba[3] = 0;                  // one fully transparent pixel
+    std::string path = (tempDir() / "round.png").string();
+    ASSERT_TRUE(r->savePng(img, path));
+
+    std::ifstream f(path, std::ios::binary);
+    unsigned char head[26] = {};
+    f.read(reinterpret_cast<char*>(head), sizeof head);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+    EXPECT_EQ(head[25], 6) << "colour type 6: RGB with alpha";
+
+    Image back;
+    ASSERT_TRUE(readImageFile(path, back));
+    ASSERT_EQ(back.width, 61);
+    ASSERT_EQ(back.height, 37);
+    EXPECT_EQ(back.rgba, img.rgba);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part")) << "no temporary file left";
+}
+
+TEST_F(SdlRenderTest, PngSaveFailsCleanlyWithOneLogLine) {
+    Image img = solidImage(4, 4, Color4B{1, 2, 3, 4});
+    EXPECT_FALSE(r->savePng(img, "/nonexistent-dir/x/shot.png"));
+    EXPECT_FALSE(r->savePng(Image{}, (tempDir() / "empty.png").string()));
+    auto lines = Log::takeCaptured();
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+TEST_F(SdlRenderTest, FileTexturesKnowTheirSizeAndDecodeWhenDrawn) {
+    auto dir = tempDir();
+    std::string good = (dir / "pic.png").string();
+    ASSERT_TRUE(writePngFile(markedImage(16, 8), good));
+    Texture* t = keep(r->createTextureFromFile(good));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 16);
+    EXPECT_EQ(t->height(), 8);
+    r->beginFrame();
+    draw(t, quad(100, 100, 8, 4));
+    EXPECT_TRUE(near(pixel(r->readSurface(), 210, 442 - 8 + 1), {255, 0, 0, 255}, 20));
+    Image back = r->readTexture(t);
+    EXPECT_EQ(back.rgba, markedImage(16, 8).rgba);
+
+    EXPECT_EQ(r->createTextureFromFile((dir / "missing.png").string()), nullptr);
+
+    // A valid header with a broken body: sized at load, one line when drawn.
+    std::string broken = (dir / "broken.png").string();
+    {
+        std::ifstream in(good, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(40);
+        std::ofstream(broken, std::ios::binary) << bytes;
+    }
+    Texture* b = keep(r->createTextureFromFile(broken));
+    ASSERT_NE(b, nullptr);
+    Log::takeCaptured();
+    draw(b, quad(0, 0, 10, 10));
+    draw(b, quad(0, 0, 10, 10));
+    auto lines = Log::takeCaptured();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("broken.png"), std::string::npos);
+}
+
+TEST_F(SdlRenderTest, TextTexturesMatchTheirMeasureAndShowInk) {
+    if (SdlRenderer::defaultFontPath().empty()) GTEST_SKIP() << "no DejaVu Sans installed";
+    TextStyle style;
+    style.size = 20;
+    Size one = r->measureText("Hello", style);
+    EXPECT_GT(one.width, one.height);
+    EXPECT_GT(one.height, 15.0f);
+    EXPECT_LT(one.height, 40.0f);
+    Size longer = r->measureText("Hello, world", style);
+    EXPECT_GT(longer.width, one.width);
+    Size two = r->measureText("Hello\nHello", style);
+    EXPECT_NEAR(two.width, one.width, 1.0f);
+    EXPECT_GT(two.height, one.height * 1.7f);
+
+    Texture* t = keep(r->createTextureFromText("Hello", style));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), int(one.width));
+    EXPECT_EQ(t->height(), int(one.height));
+
+    style.dimensions = Size(200, 100);
+    Texture* boxed = keep(r->createTextureFromText("Hello there, this wraps in its box", style));
+    EXPECT_EQ(boxed->width(), 200);
+    EXPECT_EQ(boxed->height(), 100);
+    style.dimensions = Size(80, 0);
+    Size fit = r->measureText("Hello there, this wraps in its box", style);
+    EXPECT_EQ(fit.width, 80);
+    EXPECT_GT(fit.height, one.height * 2.5f) << "a zero height fits the wrapped lines";
+
+    r->beginFrame();
+    draw(t, quad(100, 100, one.width, one.height));
+    Image img = r->readSurface();
+    int ink = 0;
+    for (int y = 640 - int(2 * (100 + one.height)); y < 440; ++y)
+        for (int x = 200; x < 200 + int(2 * one.width); ++x) ink += pixel(img, x, y).r > 128;
+    EXPECT_GT(ink, 50) << "white letters on black";
+}
