@@ -127,12 +127,13 @@ void Scheduler::update(float dtIn) {
     // present now are visited, and the vectors are re-indexed after every call
     // because a callback may append to them.
     const size_t updateCount = updates_.size();
+    const size_t timerCount = timers_.size();
+    const size_t perFrameCount = perFrame_.size();
     for (size_t i = 0; i < updateCount; ++i) {
         if (updates_[i].removed || updates_[i].paused) continue;
         static_cast<Node*>(updates_[i].target)->update(float(dt));
     }
 
-    const size_t timerCount = timers_.size();
     for (size_t i = 0; i < timerCount; ++i) {
         if (timers_[i].removed || timers_[i].paused) continue;
         timers_[i].elapsed += dt;
@@ -161,7 +162,6 @@ void Scheduler::update(float dtIn) {
         }
     }
 
-    const size_t perFrameCount = perFrame_.size();
     for (size_t i = 0; i < perFrameCount; ++i) {
         if (perFrame_[i].first < 0) continue;
         auto fn = perFrame_[i].second;  // it may unschedule itself while running
