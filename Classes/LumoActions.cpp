@@ -69,8 +69,7 @@ ActionInterval* LumoSequence::applySequence(FiniteTimeAction* first, ...) {
     return action;
 }
 ActionInterval* LumoSequence::applyWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
-    if (!a || !b) return Sequence::create(a ? std::vector<FiniteTimeAction*>{a} : b ? std::vector<FiniteTimeAction*>{b} : std::vector<FiniteTimeAction*>{});
-    return Sequence::createWithTwoActions(a, b);
+    return Sequence::create({a, b});  // skips a null one
 }
 ActionInterval* LumoSequence::applyWithArray(Array* actions) {
     return Sequence::create(collect(actions, "LumoSequence::applyWithArray"));
@@ -87,8 +86,7 @@ ActionInterval* LumoSpawn::applySpawn(FiniteTimeAction* first, ...) {
     return action;
 }
 ActionInterval* LumoSpawn::applyWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
-    if (!a || !b) return Spawn::create(a ? std::vector<FiniteTimeAction*>{a} : b ? std::vector<FiniteTimeAction*>{b} : std::vector<FiniteTimeAction*>{});
-    return Spawn::createWithTwoActions(a, b);
+    return Spawn::create({a, b});
 }
 ActionInterval* LumoSpawn::applyWithArray(Array* actions) {
     return Spawn::create(collect(actions, "LumoSpawn::applyWithArray"));
