@@ -166,10 +166,20 @@ struct TransitionScene::Impl : public Ref {
     // A polygon of window points shown in place, as a fan from its first
     // point (star-shaped polygons around that point are fine).
     void addFan(const std::vector<Point>& poly, Color4B color) {
-        if (poly.size() < 3) return;
+        // Repeated points would make zero-area triangles, which software
+        // rasterisers may take for parts of a rectangle.
+        std::vector<Point> pts;
+        for (const Point& p : poly) {
+            bool repeat = !pts.empty() && std::fabs(pts.back().x - p.x) < 1e-3f && std::fabs(pts.back().y - p.y) < 1e-3f;
+            if (!repeat) pts.push_back(p);
+        }
+        while (pts.size() > 1 && std::fabs(pts.back().x - pts.front().x) < 1e-3f &&
+               std::fabs(pts.back().y - pts.front().y) < 1e-3f)
+            pts.pop_back();
+        if (pts.size() < 3) return;
         int b = int(vertices.size());
-        for (const Point& p : poly) vertices.push_back(vertexAt(p.x, p.y, p, color));
-        for (int i = 1; i + 1 < int(poly.size()); ++i) indices.insert(indices.end(), {b, b + i, b + i + 1});
+        for (const Point& p : pts) vertices.push_back(vertexAt(p.x, p.y, p, color));
+        for (int i = 1; i + 1 < int(pts.size()); ++i) indices.insert(indices.end(), {b, b + i, b + i + 1});
     }
     void flush(Renderer& r, Texture* picture) {
         if (!indices.empty() && picture)
