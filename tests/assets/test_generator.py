@@ -1,0 +1,260 @@
+#!/usr/bin/python3
+"""The asset generator: two runs give the same bytes, every file the game
+names is made and has the right form, and the level pictures obey the rules
+that make them playable (distinct objects, little overlap, not hidden by the
+frame)."""
+import os
+import plistlib
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+TOOL = os.path.join(ROOT, "tools", "assets")
+sys.path.insert(0, TOOL)
+
+import levels  # noqa: E402
+import particles  # noqa: E402
+import sounds  # noqa: E402
+from coords import OBJECT_COORDS  # noqa: E402
+from themes import THEMES  # noqa: E402
+
+from PIL import Image  # noqa: E402
+
+# Every asset name the game's screens use, as the screens spell them.
+SHARED_PICTURES = """Frame.png pause.png hint.png PauseScreen_bg.png Pauseframe.png game-paused.png
+menu.png resume.png level-completd.png level-failed.png replay.png next.png splash_trellwick_landscape.png
+play_portrait.png Mainscreen_bg.png title-frame.png title_english.png play.png play2.png sertting1.png
+back.png Icon-72.png alertbg.png alert_body.png alert_button1.png""".split()
+SHARED_PICTURES += ["sound on1.png", "sound off1.png", "share1.png"]
+SHARED_PICTURES += ["bunch-%d.png" % i for i in (1, 2, 3)]
+SHARED_PICTURES += ["Bunch1_%d.png" % i for i in range(1, 11)] + ["Bunch2_%d.png" % i for i in range(1, 6)]
+SOUNDS = ["correct.ogg", "incorrect.ogg", "Hint.ogg", "Button.ogg", "Particle.ogg", "Level Button.ogg",
+          "Setting Button.ogg", "Startup Button.ogg", "other button.mp3", "Brambleton.ogg", "HiddenMainScreen.mp3"]
+FONTS = ["GROBOLD.ttf", "Cheeseburger.ttf", "Helvetica.ttf", "angrybirdsregular.ttf"]
+PARTICLES = ["star.plist", "hint.plist", "Partical_gloden.plist"]
+FULL_SCREEN = ["Frame.png", "PauseScreen_bg.png", "Pauseframe.png", "splash_trellwick_landscape.png",
+               "Mainscreen_bg.png", "title-frame.png"]
+
+
+def level_pictures(n):
+    two = "%02d" % n
+    names = ["Backgrounds-Level-%s.png" % two,
+             "Upper-Objects-Level-1.png" if n == 1 else "Upper-Objects-Level-%s.png" % two]
+    names += ["Hidden Objects Backgrounds Level %s (%d).png" % (two, i) for i in range(1, 16)]
+    names += ["Hidden-Objects-Panel-Level-%s-(%d).png" % (two, i) for i in range(1, 16)]
+    return names
+
+
+def read_manifest(out):
+    rows = {}
+    with open(os.path.join(out, "manifest.txt"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            kind, name, detail = line.rstrip("\n").split("\t")
+            rows[name] = (kind, detail)
+    return rows
+
+
+RUNS = {}
+
+
+def setUpModule():
+    RUNS["tmp"] = tempfile.TemporaryDirectory()
+    RUNS["a"] = os.path.join(RUNS["tmp"].name, "a")
+    RUNS["b"] = os.path.join(RUNS["tmp"].name, "b")
+    # The two runs go side by side with different pool sizes: neither the
+    # order of work nor the number of workers may change a byte.
+    procs = [subprocess.Popen(["/usr/bin/python3", os.path.join(TOOL, "generate.py"), "--out", RUNS[d], "--jobs", j])
+             for d, j in (("a", "2"), ("b", "1"))]
+    codes = [p.wait() for p in procs]
+    if codes != [0, 0]:
+        raise RuntimeError("generator failed: exit codes %s" % codes)
+
+
+def tearDownModule():
+    RUNS["tmp"].cleanup()
+
+
+class Generated(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.a, cls.b = RUNS["a"], RUNS["b"]
+        cls.manifest = read_manifest(cls.a)
+
+    def test_two_runs_give_identical_bytes(self):
+        files_a, files_b = sorted(os.listdir(self.a)), sorted(os.listdir(self.b))
+        self.assertEqual(files_a, files_b)
+        differ = []
+        for name in files_a:
+            with open(os.path.join(self.a, name), "rb") as fa, open(os.path.join(self.b, name), "rb") as fb:
+                if fa.read() != fb.read():
+                    differ.append(name)
+        self.assertEqual(differ, [], "files differ between two runs")
+
+    def test_manifest_lists_exactly_the_files_written(self):
+        on_disk = set(os.listdir(self.a)) - {"manifest.txt"}
+        self.assertEqual(on_disk, set(self.manifest))
+
+    def test_every_named_asset_is_made_with_its_kind(self):
+        want = {n: "image" for n in SHARED_PICTURES}
+        for n in range(1, 16):
+            want.update({p: "image" for p in level_pictures(n)})
+        want.update({s: ("music" if s == "HiddenMainScreen.mp3" else "sound") for s in SOUNDS})
+        want.update({f: "font" for f in FONTS})
+        want.update({p: "particle" for p in PARTICLES})
+        missing = sorted(n for n in want if n not in self.manifest)
+        self.assertEqual(missing, [])
+        wrong = sorted(n for n, k in want.items() if self.manifest[n][0] != k)
+        self.assertEqual(wrong, [])
+
+    def test_pictures_are_pngs_of_the_size_the_manifest_gives(self):
+        for name, (kind, detail) in self.manifest.items():
+            if kind != "image":
+                continue
+            with open(os.path.join(self.a, name), "rb") as f:
+                head = f.read(24)
+            self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n", name)
+            w, h = struct.unpack(">II", head[16:24])
+            self.assertEqual("%dx%d" % (w, h), detail, name)
+
+    def test_screen_pictures_fill_the_design_space(self):
+        names = FULL_SCREEN + [p for n in range(1, 16) for p in level_pictures(n)[:2]]
+        for name in names:
+            self.assertEqual(self.manifest[name][1], "1024x768", name)
+
+    def test_sound_buttons_have_one_size(self):
+        self.assertEqual(self.manifest["sound on1.png"][1], self.manifest["sound off1.png"][1])
+
+    def test_sounds_are_vorbis_and_mp3_streams(self):
+        for name in SOUNDS:
+            with open(os.path.join(self.a, name), "rb") as f:
+                data = f.read()
+            if name.endswith(".ogg"):
+                self.assertEqual(data[:4], b"OggS", name)
+                self.assertIn(b"\x01vorbis", data[:64], name)
+            else:
+                # No ID3 tag is written: the file starts with an MPEG audio frame.
+                self.assertTrue(data[0] == 0xFF and (data[1] & 0xE0) == 0xE0, name)
+            seconds = float(self.manifest[name][1])
+            self.assertTrue(0.05 < seconds <= 20, "%s lasts %s s" % (name, seconds))
+
+    def test_particle_files_use_known_keys_and_name_made_textures(self):
+        with open(os.path.join(ROOT, "engine", "scene", "Particles.h"), encoding="utf-8") as f:
+            header = f.read()
+        known = set(re.findall(r"\b([a-z][A-Za-z]+)\b", header))
+        # "startColorRed/Green/Blue/Alpha" in the header names four keys.
+        for prefix in re.findall(r"\b([a-z][A-Za-z]*)Red/Green/Blue/Alpha", header):
+            known |= {prefix + c for c in ("Red", "Green", "Blue", "Alpha")}
+        for name in PARTICLES:
+            with open(os.path.join(self.a, name), "rb") as f:
+                plist = plistlib.load(f)
+            unknown = sorted(k for k in plist if k not in known)
+            self.assertEqual(unknown, [], name)
+            self.assertIn(plist["textureFileName"], self.manifest, name)
+            self.assertEqual(self.manifest[plist["textureFileName"]][0], "image")
+            self.assertTrue(0 < plist["maxParticles"] <= 10000, name)
+            self.assertTrue(plist["autoRemoveOnFinish"], "%s would stay in the level forever" % name)
+        with open(os.path.join(self.a, "hint.plist"), "rb") as f:
+            hint = plistlib.load(f)
+        # The hint shows as long as the system emits: long enough to see, not forever.
+        self.assertTrue(1.0 <= hint["duration"] <= 4.0, hint["duration"])
+
+
+class LevelRules(unittest.TestCase):
+    def test_object_coordinates_match_the_game_table(self):
+        with open(os.path.join(ROOT, "Classes", "LevelTable.cpp"), encoding="utf-8") as f:
+            src = f.read()
+        body = src[src.index("kObjects"):]
+        body = body[:body.index("};")]
+        rows = re.findall(r"\{((?:\{\d+, \d+\},? ?)+)\}", body)
+        table = {n + 1: [tuple(map(int, p)) for p in re.findall(r"\{(\d+), (\d+)\}", r)] for n, r in enumerate(rows)}
+        self.assertEqual(table, OBJECT_COORDS)
+
+    def test_hidden_objects_are_distinct_and_never_in_the_clutter(self):
+        for n, theme in THEMES.items():
+            self.assertEqual(len(theme.hidden), 15, n)
+            self.assertEqual(len(set(theme.hidden)), 15, "level %d hides one thing twice" % n)
+            scenery = set(theme.clutter) | {p[0] for p in theme.props}
+            self.assertEqual(sorted(set(theme.hidden) & scenery), [], "level %d" % n)
+
+    def test_home_positions_follow_the_band_rule(self):
+        # (design y, window y): 479 stays, 480 and 626 are lifted, 627 stays.
+        for y, want in ((409, 170), (479, 199), (480, 212), (500, 220), (626, 272), (627, 261)):
+            self.assertEqual(levels.home(65, y)[1], want, y)
+        self.assertEqual(levels.home(65, 409)[0], 30)
+
+
+class LevelPictures(unittest.TestCase):
+    """Geometry of the generated level pictures at their home positions."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.out = RUNS["a"]
+
+    def boxes(self, n):
+        nm = levels.names(n)
+        out = []
+        for i, (x, y) in enumerate(OBJECT_COORDS[n], 1):
+            with Image.open(os.path.join(self.out, nm["object"] % i)) as im:
+                w, h = im.size
+            cx, cy = levels.home_pixel(x, y)
+            sw, sh = levels.shown_size(w, h)
+            out.append((cx, cy, sw, sh, max(w, h)))
+        return out
+
+    def test_objects_overlap_little_unless_already_smallest(self):
+        for n in range(1, 16):
+            b = self.boxes(n)
+            for i in range(15):
+                for j in range(i + 1, 15):
+                    f = levels.overlap_fraction(b[i][:4], b[j][:4])
+                    if f > 0.12:
+                        # Only pairs whose homes almost coincide may overlap: both
+                        # pictures must then be as small as objects get.
+                        self.assertTrue(b[i][4] <= levels.OBJECT_MIN + 4 or b[j][4] <= levels.OBJECT_MIN + 4,
+                                        "level %d objects %d and %d overlap %.0f%%" % (n, i + 1, j + 1, f * 100))
+
+    def test_objects_are_large_enough_to_tap(self):
+        for n in range(1, 16):
+            for i, (_, _, sw, sh, longest) in enumerate(self.boxes(n), 1):
+                # At least 30 window points along the longer side.
+                self.assertGreaterEqual(longest * levels.S, 30, "level %d object %d" % (n, i))
+
+    def test_frame_leaves_most_of_every_object_visible(self):
+        with Image.open(os.path.join(self.out, "Frame.png")) as frame:
+            alpha = frame.getchannel("A")
+            for n in range(1, 16):
+                for i, (cx, cy, sw, sh, _) in enumerate(self.boxes(n), 1):
+                    col = min(1023, max(0, int(cx)))
+                    top = next(r for r in range(768) if alpha.getpixel((col, r)) > 128)
+                    visible = min(sh, max(0, top - (cy - sh / 2)))
+                    self.assertGreaterEqual(visible / sh, 0.55, "level %d object %d is under the frame" % (n, i))
+
+    def test_panel_pictures_fit_their_slots(self):
+        for n in range(1, 16):
+            for i in range(1, 16):
+                with Image.open(os.path.join(self.out, levels.names(n)["panel"] % i)) as im:
+                    # A refilled slot shows the picture at s: it must stay inside the 90-point pitch.
+                    self.assertLessEqual(im.size[0] * levels.S, 90 * 480 / 1024, "level %d panel %d" % (n, i))
+
+
+class Music(unittest.TestCase):
+    def test_loop_seam_is_silent(self):
+        buf = sounds.s_music()
+        peak = max(abs(v) for v in buf.s)
+        # The last 20 ms have faded out and the first millisecond is still
+        # rising from zero, so the jump from end to start is inaudible.
+        tail = buf.s[-int(0.02 * sounds.RATE):]
+        head = buf.s[:int(0.001 * sounds.RATE)]
+        self.assertLess(max(abs(v) for v in tail), 0.02 * peak)
+        self.assertLess(abs(buf.s[0]), 0.005 * peak)
+        self.assertLess(max(abs(v) for v in head), 0.15 * peak)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
