@@ -1,0 +1,8 @@
+package org.lumo.engine;
+
+import hiddentest.Recorder;
+
+/** Stand-in for the engine's Java helper (message boxes). */
+public class EngineHelper {
+    public static void showDialog(String title, String message) { Recorder.record("EngineHelper.showDialog(" + title + ", " + message + ")"); }
+}

@@ -1,0 +1,15 @@
+package org.lumo.engine;
+
+/** The engine's Java renderer: what a GL thread calls into the library. */
+public class EngineRenderer {
+    public static native void nativeInit(int width, int height);
+
+    public native void nativeRender();
+    public native void nativeTouchesBegin(int id, float x, float y);
+    public native void nativeTouchesMove(int id, float x, float y);
+    public native void nativeTouchesEnd(int id, float x, float y);
+    public native void nativeTouchesCancel(int id, float x, float y);
+    public native void nativeOnBackKey();
+    public native void nativeOnPause();
+    public native void nativeOnResume();
+}

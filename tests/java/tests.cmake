@@ -1,0 +1,13 @@
+# Java-host tests: the library loaded into a real JVM with Java stand-ins for
+# the app's classes (tests/java/run_java_tests.sh). Not under the sanitizers:
+# the JVM does not run with an instrumented library loaded late.
+find_package(Java COMPONENTS Development Runtime)
+if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
+  add_library(bridgeprobe SHARED ${CMAKE_SOURCE_DIR}/tests/java/BridgeProbe.cpp)
+  target_include_directories(bridgeprobe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes ${JNI_INCLUDE_DIRS})
+  target_link_libraries(bridgeprobe PRIVATE game)
+  add_test(NAME java_host
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/java/run_java_tests.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
+            ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:bridgeprobe> ${ASSETS_DIR})
+  set_tests_properties(java_host PROPERTIES ENVIRONMENT "HIDDEN_OBJECTS_TRACKING_ID=UA-4242-7" TIMEOUT 120)
+endif()
