@@ -4,7 +4,9 @@
 // removes the node, starts new actions), so during update nothing is erased:
 // removed actions leave a null slot and removed entries are marked dead, and
 // both are swept after the pass. Actions added during a pass wait for the next
-// frame. The running action is retained across its step.
+// frame. The running action is retained across its step, so it outlives its
+// own removal; its node may not (a call-back can free it), which is why every
+// composite action checks that it still has a target after each child.
 #include <algorithm>
 
 #include "engine/actions/Actions.h"
@@ -35,7 +37,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Entry* e = find(target);
     if (!e) {
         e = new Entry{target, {}, paused, false};
-        target->retain();
         entries_.push_back(e);
     }
     action->retain();
@@ -64,13 +65,10 @@ void ActionManager::sweep() {
         else keep.push_back(e);
     }
     entries_.swap(keep);
-    // Releasing a target may free it, and its destructor may call back in:
-    // entries_ is consistent by now.
+    // The target of a dead entry may be gone already; it is not touched.
     for (Entry* e : drop) {
         detach(e, true);
-        Node* target = e->target;
         delete e;
-        target->release();
     }
 }
 

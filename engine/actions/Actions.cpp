@@ -874,7 +874,8 @@ void Animate::update(float t) {
     const auto& frames = animation_->frames();
     if (!sprite || frames.empty()) return;
     int n = int(frames.size());
-    int index = std::min(n - 1, int(t * float(n)));
+    // A frame boundary that rounding leaves a hair short still counts as reached.
+    int index = std::min(n - 1, int(t * float(n) + 1e-4f));
     if (index < 0) index = 0;
     if (index != shown_) {
         sprite->setDisplayFrame(frames[size_t(index)]);

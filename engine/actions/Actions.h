@@ -378,8 +378,8 @@ public:
     void removeAll();
 
 private:
-    // The target is retained while it has actions, so a call-back that removes
-    // its own node cannot free it under the running step.
+    // Targets are not retained: a node removes its actions when it dies
+    // (~Node), which during update only marks its entry dead.
     struct Entry {
         Node* target;
         std::vector<Action*> actions;  // nullptr: removed during update

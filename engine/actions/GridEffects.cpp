@@ -203,7 +203,7 @@ void GridBase::draw(Renderer& r, Texture* texture, const AffineTransform& toWind
                 idx.insert(idx.end(), {bl, br, tl, br, tr, tl});
             }
     }
-    r.drawTriangles(texture, verts.data(), int(verts.size()), idx.data(), int(idx.size()), BlendMode::Premultiplied);
+    r.drawTriangles(texture, verts.data(), int(verts.size()), idx.data(), int(idx.size()), BlendMode::Alpha);
 }
 
 // ------------------------------------------------------------------ grid action
