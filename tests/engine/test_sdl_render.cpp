@@ -429,3 +429,15 @@ TEST_F(SdlRenderTest, TextTexturesMatchTheirMeasureAndShowInk) {
         for (int x = 200; x < 200 + int(2 * one.width); ++x) ink += pixel(img, x, y).r > 128;
     EXPECT_GT(ink, 50) << "white letters on black";
 }
+
+TEST_F(SdlRenderTest, PicturesOutliveTheRendererThatMadeThem) {
+    // Textures in the cache can outlast a renderer (a test makes a new one):
+    // the next renderer uploads them again from the kept pixels.
+    Texture* t = keep(r->createTextureFromImage(markedImage(16, 8)));
+    make(480, 320);
+    r->beginFrame();
+    draw(t, quad(0, 0, 16, 8));
+    Image img = r->readSurface();
+    EXPECT_TRUE(near(pixel(img, 10, 314), {255, 0, 0, 255}, 20));
+    EXPECT_TRUE(near(pixel(img, 10, 318), {0, 0, 255, 255}, 20));
+}

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@ constexpr size_t kMaxScaledCopies = 4;                // per texture
 
 // Backend data behind Texture::handle.
 struct TexData {
+    // The renderer whose SDL textures these are; nullptr once it is gone (the
+    // CPU copy stays, so a later renderer can upload the picture again).
+    void* owner = nullptr;
     SDL_Texture* tex = nullptr;
     SDL_Surface* pixels = nullptr;  // CPU copy (kFormat) for scaled copies and read-back
     std::string lazyPath;           // decoded on first use
@@ -172,8 +176,14 @@ struct SdlRenderer::Impl {
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     std::vector<SDL_Vertex> verts;
     std::vector<std::string> loggedMissingFonts;
+    std::unordered_set<TexData*> owned;
 
     ~Impl() {
+        for (TexData* d : owned) {
+            dropGpu(d);
+            d->owner = nullptr;
+        }
+        owned.clear();
         for (auto& f : fonts)
             if (f.second) TTF_CloseFont(f.second);
         if (r) SDL_DestroyRenderer(r);
@@ -206,10 +216,24 @@ struct SdlRenderer::Impl {
         SDL_RenderSetClipRect(r, l.hasClip ? &l.clip : nullptr);
     }
 
+    void dropGpu(TexData* d) {
+        for (auto& sc : d->scaled) SDL_DestroyTexture(sc.tex);
+        d->scaled.clear();
+        if (d->tex) SDL_DestroyTexture(d->tex);
+        d->tex = nullptr;
+    }
+
+    void own(TexData* d) {
+        d->owner = this;
+        owned.insert(d);
+    }
+
     bool ensureDecoded(Texture* t) {
         TexData* d = dataOf(t);
         if (!d) return false;
+        if (d->owner && d->owner != this) return false;  // another live renderer's texture
         if (d->tex) return true;
+        if (d->pixels) return upload(d);
         if (d->decodeFailed || d->lazyPath.empty()) return false;
         SDL_Surface* loaded = IMG_Load(d->lazyPath.c_str());
         SDL_Surface* conv = loaded ? SDL_ConvertSurfaceFormat(loaded, kFormat, 0) : nullptr;
@@ -225,16 +249,20 @@ struct SdlRenderer::Impl {
     // Makes the drawable texture from a kFormat surface (kept as the CPU copy).
     bool adopt(TexData* d, SDL_Surface* s) {
         d->opaque = surfaceIsOpaque(s);
-        d->tex = SDL_CreateTextureFromSurface(r, s);
-        if (!d->tex) {
-            Log::write(LogPriority::Error, kTag, "cannot make texture: %s", SDL_GetError());
-            SDL_FreeSurface(s);
-            d->decodeFailed = true;
-            return false;
-        }
         d->pixels = s;
         d->pw = s->w;
         d->ph = s->h;
+        return upload(d);
+    }
+
+    bool upload(TexData* d) {
+        d->tex = SDL_CreateTextureFromSurface(r, d->pixels);
+        if (!d->tex) {
+            Log::write(LogPriority::Error, kTag, "cannot make texture: %s", SDL_GetError());
+            d->decodeFailed = true;
+            return false;
+        }
+        own(d);
         return true;
     }
 
@@ -376,6 +404,7 @@ Texture* SdlRenderer::createTextureFromFile(const std::string& path) {
         SDL_Surface* conv = loaded ? SDL_ConvertSurfaceFormat(loaded, kFormat, 0) : nullptr;
         if (loaded) SDL_FreeSurface(loaded);
         if (!conv || !impl_->adopt(d, conv)) {
+            if (d->pixels) SDL_FreeSurface(d->pixels);
             delete d;
             return nullptr;
         }
@@ -395,6 +424,7 @@ Texture* SdlRenderer::createTextureFromImage(const Image& image) {
     }
     auto* d = new TexData();
     if (!impl_->adopt(d, s)) {
+        if (d->pixels) SDL_FreeSurface(d->pixels);
         delete d;
         return nullptr;
     }
@@ -452,6 +482,7 @@ Texture* SdlRenderer::createTextureFromText(const std::string& text, const TextS
     }
     auto* d = new TexData();
     if (!impl_->adopt(d, box)) {
+        if (d->pixels) SDL_FreeSurface(d->pixels);
         delete d;
         return nullptr;
     }
@@ -465,8 +496,11 @@ void SdlRenderer::destroyTextureHandle(Texture* texture) {
     if (!d) return;
     for (auto& l : impl_->levels)
         if (l.target == texture) l.target = nullptr;
-    for (auto& s : d->scaled) SDL_DestroyTexture(s.tex);
-    if (d->tex) SDL_DestroyTexture(d->tex);
+    // The texture may come from an earlier renderer (tests make several).
+    if (auto* owner = static_cast<Impl*>(d->owner)) {
+        owner->dropGpu(d);
+        owner->owned.erase(d);
+    }
     if (d->pixels) SDL_FreeSurface(d->pixels);
     delete d;
     texture->handle = nullptr;
@@ -484,6 +518,7 @@ Texture* SdlRenderer::createRenderTarget(int widthPixels, int heightPixels) {
     }
     auto* d = new TexData();
     d->tex = tex;
+    impl_->own(d);
     d->isTarget = true;
     d->pw = widthPixels;
     d->ph = heightPixels;
@@ -514,7 +549,7 @@ void SdlRenderer::endFrame() {
 
 void SdlRenderer::pushTarget(Texture* target, bool clear, Color4B clearColor) {
     TexData* d = dataOf(target);
-    if (!d || !d->isTarget) {
+    if (!d || !d->isTarget || !d->tex || d->owner != impl_.get()) {
         ENGINE_ASSERT(false, "pushTarget needs a render target");
         impl_->levels.push_back(impl_->levels.back());  // keep push/pop balanced
         return;
@@ -827,6 +862,7 @@ Image SdlRenderer::readTexture(Texture* texture) {
         if (!impl.ensureDecoded(texture)) return img;
         return imageFromSurface(d->pixels);
     }
+    if (!d->tex || d->owner != &impl) return img;
     SDL_SetRenderTarget(impl.r, d->tex);
     SDL_RenderSetClipRect(impl.r, nullptr);
     img.width = d->pw;
