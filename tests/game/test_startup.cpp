@@ -282,7 +282,10 @@ TEST(Startup, SigkillDuringBackgroundEventsNeverLosesFlushedProgress) {
 
     while (eventsSeen < kEventsTotal) {
         ++runs;
-        const fs::path dir = fs::temp_directory_path() / engine::format("sigkill-%d-%d", int(getpid()), runs);
+        // A SIGKILL leaves the page cache intact, so the file system does not
+        // matter here; tmpfs keeps the thousand fsyncs cheap.
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path dir = base / engine::format("sigkill-%d-%d", int(getpid()), runs);
         fs::remove_all(dir);
         fs::create_directories(dir);
         int fds[2];
