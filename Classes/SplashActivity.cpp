@@ -2,10 +2,11 @@
 
 #include "GameEntry.h"
 #include "JavaClasses.h"
+#include "LumoImage.h"
+#include "LumoSound.h"
 #include "MainScreenScene.h"
 #include "ScreenRegistry.h"
 #include "demoClass.h"
-#include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
 #include "engine/jni/Jni.h"
 
@@ -38,17 +39,20 @@ bool SplashActivity::init() {
     scaleX_ = winSize_.width * 0.0009765625f;
     scaleY_ = winSize_.height / 768.0f;
 
-    splash_ = engine::Sprite::create("splash_trellwick_landscape.png");
-    splash_->setPosition(winSize_.width * 0.5f, winSize_.height * 0.5f);
-    splash_->setScaleX(scaleX_);
-    splash_->setScaleY(scaleY_);
-    addChild(splash_);
+    LumoImage* splash =
+        LumoImage::imageAdd(this, "splash_trellwick_landscape.png", winSize_.width * 0.5f, winSize_.height * 0.5f);
+    if (!splash) return false;
+    splash->applyScaleX(scaleX_);
+    splash->applyScaleY(scaleY_);
+    splash_ = splash;
 
-    play_ = engine::Sprite::create("play_portrait.png");
-    play_->setPosition(winSize_.width * 538.0f / 1024.0f, winSize_.height * 203.0f / 768.0f);
-    play_->setScaleX(scaleX_);
-    play_->setScaleY(scaleY_);
-    addChild(play_);
+    // Added after the picture, so drawn on top of it.
+    LumoImage* play = LumoImage::imageAdd(this, "play_portrait.png", winSize_.width * 538.0f / 1024.0f,
+                                          winSize_.height * 203.0f / 768.0f);
+    if (!play) return false;
+    play->applyScaleX(scaleX_);
+    play->applyScaleY(scaleY_);
+    play_ = play;
     return true;
 }
 
@@ -65,8 +69,8 @@ void SplashActivity::onTouchesMoved(const engine::TouchSet& touches) { storeTouc
 void SplashActivity::onTouchesEnded(const engine::TouchSet& touches) {
     storeTouchPoint(touches);
     if (play_->boundingBox().containsPoint(touchPoint_)) {
-        engine::audio().playBackgroundMusic("HiddenMainScreen.mp3", true);
-        engine::audio().setBackgroundMusicVolume(10.0f);
+        LumoSound::playMusic("HiddenMainScreen.mp3", true);
+        LumoSound::applyMusicVolume(10.0f);
         engine::Director::shared().replaceScene(MainScreenScene::scene());
         engine::Log::write(engine::LogPriority::Debug, GameEntry::kLogTag, "method called");
     } else {
