@@ -9,4 +9,11 @@ echo "== tests (plain build)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 echo "== tests (ASan + UBSan build)"
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+# ---- fuzzing (particle property lists): a clang build with libFuzzer; the
+# parser is fuzzed for a bounded time (about 20 s) from the seed corpus.
+echo "== fuzzing (clang + libFuzzer build)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFUZZ=ON -DBUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build-fuzz -j "$(nproc)" --target particle_plist_fuzzer
+ctest --test-dir build-fuzz -L fuzz --output-on-failure
+# ---- end of fuzzing
 echo "== all tests passed"
