@@ -88,8 +88,19 @@ protected:
     // Whole frames covering the time.
     void wait(double seconds) { frames(int(seconds * 60.0 + 0.5)); }
 
+    // A window (and surface) of w x h points instead of 480 x 320; nodes made
+    // before the change keep the old sizes.
+    void setWindow(float width, float height) {
+        engine::GLView& view = engine::GLView::shared();
+        view.setFrameSize(width, height);
+        view.setDesignResolutionSize(width, height, engine::GLView::Policy::ExactFit);
+        renderer.setSurfacePixels(engine::Size(width, height));
+    }
+
     // Touches in window points; no frame runs in between.
-    static engine::Point surface(float x, float y) { return engine::Point(x, 320.0f - y); }
+    static engine::Point surface(float x, float y) {
+        return engine::GLView::shared().windowToSurface(engine::Point(x, y));
+    }
     void down(float x, float y, int id = 1) { engine::TouchDispatcher::shared().touchDown(id, surface(x, y)); }
     void move(float x, float y, int id = 1) { engine::TouchDispatcher::shared().touchMove(id, surface(x, y)); }
     void up(float x, float y, int id = 1) { engine::TouchDispatcher::shared().touchUp(id, surface(x, y)); }

@@ -405,7 +405,9 @@ TEST_F(KitActions, EntriesJumpOffFirstAndExitsLeaveAfterTheDelay) {
         EXPECT_NEAR(node->fetchPositionY(), c.end.y, 1e-3) << "effect " << c.effect;
         EXPECT_EQ(overshot, c.curve == BackOut) << "effect " << c.effect;
         EXPECT_EQ(movedBackFirst, c.curve == BackIn) << "effect " << c.effect;
-        if (c.curve == BounceOut) EXPECT_TRUE(bounced) << "effect " << c.effect;
+        if (c.curve == BounceOut) {
+            EXPECT_TRUE(bounced) << "effect " << c.effect;
+        }
         node->removeFromParent();
     }
 }
