@@ -18,7 +18,7 @@ WIN_W, WIN_H = 480, 320
 S = (WIN_W / 1024 + WIN_H / 768) / 2
 FRAME_TOP_ROW = 576       # the frame's bar covers picture rows from here down
 PANEL_LONGEST = 90        # panel pictures: 90 px at s x 0.85 fill a 90-point slot
-OBJECT_LONGEST = 104      # before shrinking to keep neighbours apart
+OBJECT_LONGEST = 96      # before shrinking to keep neighbours apart
 OBJECT_MIN = 72
 
 
@@ -92,7 +92,7 @@ def object_pictures(n, rng):
     pics = []
     for i in range(15):
         im = paint.fit(base[i], longest[i])
-        pics.append(paint.tint(im, theme.mood, 0.10))
+        pics.append(paint.tint(im, theme.mood, 0.12))
     return pics, [box(i) for i in range(15)]
 
 
@@ -123,29 +123,46 @@ def backdrop(n, rng):
 
 def clutter_layer(n, rng, object_boxes):
     """Scene clutter of the same size as the hidden objects, so that they have
-    to be looked for, kept off the hidden objects' centres."""
+    to be looked for: some of it crowds round each object, the rest fills the
+    scene. Objects are drawn above this layer, so none is ever covered."""
     theme = THEMES[n]
     layer = Image.new("RGBA", (paint.W, paint.H), (0, 0, 0, 0))
     placed = []
-    want = 30
-    tries = 0
     k = 0
-    while len(placed) < want and tries < 2000:
-        tries += 1
+
+    def put(cx, cy, size):
+        nonlocal k
         ch = theme.clutter[k % len(theme.clutter)]
-        size = rng.uniform(64, 116)
         angle = rng.uniform(-25, 25) if rng.random() < 0.6 else 0
+        im = paint.tint(paint.emoji_sized(ch, int(size), angle), theme.mood, 0.12)
+        paint.paste_center(layer, paint.shadow(im, (3, 4), 3, 60), cx, cy)
+        placed.append((cx, cy, size, size))
+        k += 1
+
+    # Neighbours for every object, half overlapping it from one side.
+    for ox, oy, ow, oh in object_boxes:
+        for _ in range(2):
+            for _ in range(30):
+                a = rng.uniform(0, 2 * math.pi)
+                d = rng.uniform(0.55, 0.8) * max(ow, oh)
+                cx, cy = ox + d * math.cos(a), oy + d * math.sin(a)
+                size = rng.uniform(64, 104)
+                if not (20 < cx < paint.W - 20 and 20 < cy < FRAME_TOP_ROW - 10):
+                    continue
+                if any(overlap_fraction((cx, cy, size, size), p) > 0.3 for p in placed):
+                    continue
+                put(cx, cy, size)
+                break
+    # The rest of the scene.
+    tries = 0
+    while len(placed) < 54 and tries < 3000:
+        tries += 1
+        size = rng.uniform(64, 116)
         cx = rng.uniform(30, paint.W - 30)
         cy = rng.uniform(40, FRAME_TOP_ROW - 20)
-        bx = (cx, cy, size, size)
-        if any(overlap_fraction(bx, p) > 0.2 for p in placed):
+        if any(overlap_fraction((cx, cy, size, size), p) > 0.15 for p in placed):
             continue
-        if any(overlap_fraction(bx, (o[0], o[1], o[2] * 0.55, o[3] * 0.55)) > 0.35 for o in object_boxes):
-            continue
-        im = paint.tint(paint.emoji_sized(ch, int(size), angle), theme.mood, 0.10)
-        paint.paste_center(layer, paint.shadow(im, (3, 4), 3, 60), cx, cy)
-        placed.append(bx)
-        k += 1
+        put(cx, cy, size)
     return layer
 
 
