@@ -33,6 +33,8 @@ void addDumpContributor(std::function<void(engine::host::Json&)> contributor) {
 void GameHost::surfaceCreated(int widthPixels, int heightPixels) { GameEntry::rendererInit(widthPixels, heightPixels); }
 
 void GameHost::enterBackground() {
+    // As on a device: touches do not survive the app leaving the screen.
+    engine::TouchDispatcher::shared().cancelAll();
     if (engine::Application* app = engine::Application::shared()) app->applicationDidEnterBackground();
 }
 
