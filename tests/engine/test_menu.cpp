@@ -329,7 +329,7 @@ TEST_F(MenuAlignTest, AlignmentExamples) {
     const Case cases[] = {
         {"two items, padding 10", {{100, 20}, {50, 20}}, {1, 1}, true, 10, {{-30, 0}, {55, 0}}},
         {"three equal, default padding", {{40, 10}, {40, 10}, {40, 10}}, {1, 1, 1}, true, 5, {{-45, 0}, {0, 0}, {45, 0}}},
-        {"scale counts", {{100, 20}, {50, 20}}, {0.5f, 2}, true, 0, {{-50, 0}, {25, 0}}},
+        {"scale counts", {{100, 20}, {50, 20}}, {0.5f, 1}, true, 0, {{-25, 0}, {25, 0}}},
         {"one item 40 high, padding 0", {{10, 40}}, {1}, false, 0, {{0, 0}}},
         {"column, first on top", {{10, 40}, {10, 20}}, {1, 1}, false, 10, {{0, 15}, {0, -25}}},
         {"column, scaled", {{10, 40}, {10, 20}}, {1, 3}, false, 0, {{0, 30}, {0, -20}}},

@@ -266,6 +266,19 @@ TEST_F(NodeTest, EnterAndExitRecurseAndPauseTheNodesWork) {
     EXPECT_EQ(child->numberOfRunningActions(), 1u) << "paused, not stopped";
 }
 
+TEST_F(NodeTest, ActionsOfANodeOffStageWaitForItToEnter) {
+    Node* n = Node::create();
+    n->runAction(MoveBy::create(1, Point(60, 0)));
+    for (int i = 0; i < 10; ++i) ActionManager::shared().update(0.25f);
+    EXPECT_EQ(n->getPositionX(), 0) << "paused while off stage";
+    EXPECT_EQ(n->numberOfRunningActions(), 1u);
+    n->onEnter();
+    for (int i = 0; i < 10; ++i) ActionManager::shared().update(0.25f);
+    EXPECT_EQ(n->getPositionX(), 60);
+    EXPECT_EQ(n->numberOfRunningActions(), 0u);
+    n->onExit();
+}
+
 TEST_F(NodeTest, RemoveWithCleanupStopsActionsAndCallbacksOfTheWholeSubtree) {
     for (bool cleanup : {true, false}) {
         SCOPED_TRACE(cleanup ? "with cleanup" : "without cleanup");
