@@ -741,7 +741,13 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
                 }
                 if (!use) {
                     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, kFormat);
-                    if (scaled && SDL_SoftStretchLinear(d->pixels, &src, scaled, nullptr) == 0) {
+                    // Enlargements sample like SDL's own software drawing (nearest), so the
+                    // picture matches it; reductions average, which keeps small copies clean.
+                    bool reduce = dst.w * 4 < src.w * 3 || dst.h * 4 < src.h * 3;
+                    int stretched = !scaled ? -1
+                                    : reduce ? SDL_SoftStretchLinear(d->pixels, &src, scaled, nullptr)
+                                           : SDL_SoftStretch(d->pixels, &src, scaled, nullptr);
+                    if (scaled && stretched == 0) {
                         flipSurface(scaled, flipX, flipY);
                         SDL_Texture* t = SDL_CreateTextureFromSurface(impl.r, scaled);
                         if (t) {

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -75,7 +76,11 @@ private:
     bool fastPath_ = true;
 };
 
-// PNG file writing with alpha at a fast compression level. Rows top to bottom.
+// PNG with alpha (8-bit RGBA) at a fast compression level; rows top to bottom.
+// False for an empty or inconsistent picture.
+bool encodePng(const Image& image, std::vector<uint8_t>& out);
+// Writes encodePng's bytes through a temporary file renamed into place; false
+// (and one log line) when the picture is empty or the file cannot be written.
 bool writePngFile(const Image& image, const std::string& path);
 // Decodes a PNG (or any picture SDL_image reads) into RGBA8; false on failure.
 bool readImageFile(const std::string& path, Image& out);
