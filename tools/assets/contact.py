@@ -105,3 +105,48 @@ def write(out, dest):
                    if line.startswith("image\t") and "Level" not in line and not line.split("\t")[1].startswith("Bunch"))
     names += ["Bunch1_%d.png" % k for k in range(1, 11)] + ["Bunch2_%d.png" % k for k in range(1, 6)]
     grid([_load(out, n) for n in names], 8, (220, 180), captions=names).save(os.path.join(dest, "shared.png"))
+    grid(screens(out), 3, (640, 480), captions=["splash", "main screen", "level selection", "pause overlay",
+                                                "level completed", "level failed"]).save(os.path.join(dest, "screens.png"))
+
+
+def screens(out):
+    """The menu and result screens composed as their set-ups place them."""
+    full = (FX, FY)
+    ms = S * 0.65
+
+    def base(name):
+        return _load(out, name)
+
+    splash = base("splash_trellwick_landscape.png")
+    _at_scale(splash, _load(out, "play_portrait.png"), 538, 203, *full)
+
+    main = base("Mainscreen_bg.png")
+    main.alpha_composite(_load(out, "title-frame.png"))
+    _at_scale(main, _load(out, "title_english.png"), 512, 500, *full)
+    _at_scale(main, _load(out, "play.png"), 512, 200, ms, ms)
+    _at_scale(main, _load(out, "play2.png"), 512, 200, ms, ms)
+    for k, name in enumerate(("sertting1.png", "sound on1.png", "share1.png")):  # panel open
+        pic = _load(out, name)
+        step = pic.size[0] * 0.8 * FX * DESIGN_PER_POINT_X + 15 * DESIGN_PER_POINT_X
+        _at_scale(main, pic, 90 + k * step, 670, 0.8 * FX, FY)
+
+    selection = base("Mainscreen_bg.png")
+    for k in range(4):
+        pic = _load(out, "Bunch1_%d.png" % (k + 1))
+        _at_scale(selection, pic, 170 + k * pic.size[0], 360, *full)
+    _at_scale(selection, _load(out, "back.png"), 100, 640, S, S)
+
+    def panel(title, y_title, buttons):
+        im = level_scene(out, 1)
+        im.alpha_composite(_load(out, "PauseScreen_bg.png"))
+        im.alpha_composite(_load(out, "Pauseframe.png"))
+        _at_scale(im, _load(out, title), 512, y_title, *full)
+        for name, x, y, k in buttons:
+            _at_scale(im, _load(out, name), x, y, S * k, S * k)
+        return im
+
+    paused = panel("game-paused.png", 454, [("menu.png", 622, 270, 1.1), ("resume.png", 422, 270, 1.1)])
+    done = panel("level-completd.png", 484, [("replay.png", 420, 230, 1), ("next.png", 512, 340, 1),
+                                              ("menu.png", 600, 230, 1)])
+    failed = panel("level-failed.png", 484, [("replay.png", 422, 250, 1), ("menu.png", 600, 250, 1)])
+    return [splash, main, selection, paused, done, failed]

@@ -155,7 +155,7 @@ def clutter_layer(n, rng, object_boxes):
                 break
     # The rest of the scene.
     tries = 0
-    while len(placed) < 54 and tries < 3000:
+    while len(placed) < 46 and tries < 3000:
         tries += 1
         size = rng.uniform(64, 116)
         cx = rng.uniform(30, paint.W - 30)

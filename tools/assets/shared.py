@@ -191,7 +191,7 @@ def pause_background(rng):
 
 def pause_frame():
     c = Canvas((W, H))
-    box = (222, 130, 802, 640)
+    box = (172, 130, 852, 640)
     c.rrect((box[0] + 8, box[1] + 12, box[2] + 8, box[3] + 12), 50, (0, 0, 0, 110))
     c.rrect(box, 50, (250, 236, 204), (200, 140, 40), 14)
     c.rrect((box[0] + 22, box[1] + 22, box[2] - 22, box[3] - 22), 36, None, (230, 190, 110), 4)
@@ -293,7 +293,7 @@ def build(out):
     save(pause_background(rng), "PauseScreen_bg.png")
     save(pause_frame(), "Pauseframe.png")
     save(text_picture("GAME PAUSED", 74, (255, 210, 60), (120, 50, 20), (560, 120)), "game-paused.png")
-    save(text_picture("LEVEL COMPLETED", 70, (255, 220, 60), (40, 110, 40), (640, 120)), "level-completd.png")
+    save(text_picture("LEVEL COMPLETED", 62, (255, 220, 60), (40, 110, 40), (600, 110)), "level-completd.png")
     save(text_picture("LEVEL FAILED", 74, (255, 120, 90), (110, 20, 20), (560, 120)), "level-failed.png")
     save(round_button(140, (240, 150, 30), sym_replay), "replay.png")
     save(round_button(140, (60, 170, 80), sym_next), "next.png")
