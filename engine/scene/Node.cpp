@@ -210,11 +210,13 @@ AffineTransform Node::cameraTransform() const {
 // ------------------------------------------------------------------ lifecycle
 
 void Node::onEnter() {
+    // Running first: a child added by a sibling's onEnter then enters through
+    // addChild (it is not in the snapshot).
+    running_ = true;
     ChildSnapshot snapshot(getChildren());
     for (Node* child : snapshot.nodes)
         if (child->parent_ == this) child->onEnter();
     resumeSchedulerAndActions();
-    running_ = true;
 }
 
 void Node::onEnterTransitionDidFinish() {
@@ -312,7 +314,10 @@ void Node::visitChildren(Renderer& r, const AffineTransform& world, float opacit
             if (negative) break;  // sorted: the non-negative ones follow
             continue;
         }
+        // Held through its visit: a draw may take its own node out of the tree.
+        child->retain();
         child->visit(r, world, childOpacity);
+        child->release();
     }
 }
 

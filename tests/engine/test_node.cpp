@@ -344,6 +344,31 @@ TEST_F(NodeTest, ChildrenMayBeRemovedWhileTheirSiblingsEnter) {
     root->release();
 }
 
+// A node that, on entering the stage, gives its parent a new child.
+class Adder : public Node {
+public:
+    static Adder* make() { return createAutoreleased<Adder>(); }
+    void onEnter() override {
+        Node::onEnter();
+        if (!added) {
+            added = Node::create();
+            getParent()->addChild(added);
+        }
+    }
+    Node* added = nullptr;
+};
+
+TEST_F(NodeTest, ASiblingAddedWhileEnteringEntersToo) {
+    Node* root = Node::create();
+    Adder* adder = Adder::make();
+    root->addChild(adder);
+    root->onEnter();
+    ASSERT_NE(adder->added, nullptr);
+    EXPECT_TRUE(adder->added->isRunning());
+    root->onExit();
+    EXPECT_FALSE(adder->added->isRunning());
+}
+
 TEST_F(NodeTest, RemoveAllChildrenAndRemoveFromParent) {
     Node* root = Node::create();
     for (int i = 0; i < 4; ++i) root->addChild(Node::create(), i, 10 + i);
