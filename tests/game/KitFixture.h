@@ -70,7 +70,9 @@ protected:
 
     // A picture file of w x h pixels; returns its asset name.
     std::string png(int w, int h, const std::string& stem = "kit") {
-        std::string name = stem + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        return pngNamed(stem + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png", w, h);
+    }
+    std::string pngNamed(const std::string& name, int w, int h) {
         if (written_.insert(name).second) {
             engine::Image image;
             image.width = w;
@@ -127,6 +129,17 @@ protected:
     engine::RecordingAudioEngine audio;
     std::string assetsDir;
     engine::Scene* scene = nullptr;  // the running scene (the director holds it)
+
+    // A single-touch handler that records what reaches it.
+    struct Recorder : engine::SingleTouchHandler {
+        int began = 0, moved = 0, ended = 0;
+        bool onTouchBegan(engine::Touch*) override {
+            ++began;
+            return true;
+        }
+        void onTouchMoved(engine::Touch*) override { ++moved; }
+        void onTouchEnded(engine::Touch*) override { ++ended; }
+    };
 
 private:
     std::set<std::string> written_;
