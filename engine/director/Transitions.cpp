@@ -273,6 +273,8 @@ void TransitionScene::Impl::draw(Renderer& r, TransitionKind kind, float t) {
         }
         case TransitionKind::FadeColor: {
             // Out to the colour in the first half, in from it in the second.
+            // (A tinted copy of the scene instead of the overlay costs the
+            // same in software: both are one per-pixel pass.)
             if (t < 0.5f) {
                 drawScene(r, out, id);
                 solid(r, owner->color_, t * 2);

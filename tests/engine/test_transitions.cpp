@@ -171,7 +171,9 @@ TEST_F(TransitionPictureTest, EveryKindShowsAMixHalfWayAndEndsWithTheIncomingSce
         ASSERT_NE(run.transition, nullptr);
         EXPECT_GT(meanAbsDiff(run.outPicture, run.inPicture), 50) << "the two scenes differ to begin with";
 
-        frames(30);  // 30 steps of 1/60 s of a 1 s transition
+        frames(15);
+        if (std::getenv("TRANSITION_SHOTS")) keep(shotOfRunning(), std::string(kindName(kind)) + "-1q");
+        frames(15);  // 30 steps of 1/60 s of a 1 s transition
         EXPECT_EQ(Director::shared().getRunningScene(), run.transition);
         EXPECT_NEAR(run.transition->progress(), 0.5f, 0.01f);
         Image mid = shotOfRunning();
@@ -179,7 +181,9 @@ TEST_F(TransitionPictureTest, EveryKindShowsAMixHalfWayAndEndsWithTheIncomingSce
         EXPECT_GT(meanAbsDiff(mid, run.outPicture), 8) << "half way must not still be the outgoing scene";
         EXPECT_GT(meanAbsDiff(mid, run.inPicture), 8) << "half way must not already be the incoming scene";
 
-        int n = 0;
+        frames(15);
+        if (std::getenv("TRANSITION_SHOTS")) keep(shotOfRunning(), std::string(kindName(kind)) + "-3q");
+        int n = 15;
         while (Director::shared().getRunningScene() != run.in && n < 120) {
             frames(1);
             ++n;
