@@ -354,6 +354,8 @@ TEST_F(DirectorTest, FrameEndDrainsThePool) {
     const uint64_t before = d().frameCount();
     frame(2);
     EXPECT_EQ(d().frameCount(), before + 2);
+    d().resetForTests();
+    EXPECT_TRUE(keptDead) << "the scene took its child with it";
 }
 
 TEST_F(DirectorTest, CallsFromOtherThreadsRunOnTheEngineThreadInOrder) {
