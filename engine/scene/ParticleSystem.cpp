@@ -244,7 +244,7 @@ void ParticleSystem::draw(Renderer& r, const AffineTransform& toWindow, float op
     if (m.count == 0 || !m.texture) return;
     m.vertices.resize(size_t(m.count) * 4);
     m.indices.resize(size_t(m.count) * 6);
-    float nodeOpacity = opacity * (getOpacity() / 255.0f);
+    float nodeOpacity = std::clamp(opacity, 0.0f, 1.0f);  // visit has folded in our own opacity
     static const float kU[4] = {0, 1, 0, 1}, kV[4] = {1, 1, 0, 0};
     for (unsigned i = 0; i < m.count; ++i) {
         const Particle& p = m.particles[i];

@@ -382,6 +382,13 @@ TEST_F(ParticleTest, DrawsOneBatchWithColourSizeAndBlend) {
     EXPECT_NEAR(v0.color.r, 127, 2);
     EXPECT_NEAR(v0.color.b, 127, 2);
     EXPECT_NEAR(v0.color.a, 127, 2) << "inherited opacity 0.5";
+
+    // Through visit, the node's own opacity counts once.
+    ps->setOpacity(128);
+    renderer.clearRecords();
+    ps->visit(renderer, AffineTransform::identity(), 1.0f);
+    ASSERT_EQ(renderer.draws().size(), 1u);
+    EXPECT_NEAR(renderer.draws()[0].vertices[0].color.a, 128, 2);
 }
 
 TEST_F(ParticleTest, SeededRunsAreIdentical) {
