@@ -204,7 +204,8 @@ class LevelPictures(unittest.TestCase):
                 w, h = im.size
             cx, cy = levels.home_pixel(x, y)
             sw, sh = levels.shown_size(w, h)
-            out.append((cx, cy, sw, sh, max(w, h)))
+            # The longer side of the object itself, without its shadow margin.
+            out.append((cx, cy, sw, sh, max(w, h) - 2 * levels.SHADOW_PAD))
         return out
 
     def test_objects_overlap_little_unless_already_smallest(self):

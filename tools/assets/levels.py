@@ -20,6 +20,10 @@ FRAME_TOP_ROW = 576       # the frame's bar covers picture rows from here down
 PANEL_LONGEST = 90        # panel pictures: 90 px at s x 0.85 fill a 90-point slot
 OBJECT_LONGEST = 96      # before shrinking to keep neighbours apart
 OBJECT_MIN = 72
+# Objects and clutter share one soft shadow, so that no object gives itself
+# away by lacking one. It grows a picture by SHADOW_PAD on every side.
+SHADOW = dict(offset=(2, 3), blur=2, opacity=70)
+SHADOW_PAD = 2 * 2 + 3
 
 
 def names(n):
@@ -75,7 +79,7 @@ def object_pictures(n, rng):
     def box(i):
         a = aspect[i]
         w, h = (longest[i], longest[i] / a) if a >= 1 else (longest[i] * a, longest[i])
-        sw, sh = shown_size(w, h)
+        sw, sh = shown_size(w + 2 * SHADOW_PAD, h + 2 * SHADOW_PAD)
         return (centres[i][0], centres[i][1], sw, sh)
 
     for _ in range(12):
@@ -91,8 +95,8 @@ def object_pictures(n, rng):
             break
     pics = []
     for i in range(15):
-        im = paint.fit(base[i], longest[i])
-        pics.append(paint.tint(im, theme.mood, 0.12))
+        im = paint.tint(paint.fit(base[i], longest[i]), theme.mood, 0.12)
+        pics.append(paint.shadow(im, **SHADOW))
     return pics, [box(i) for i in range(15)]
 
 
@@ -135,7 +139,7 @@ def clutter_layer(n, rng, object_boxes):
         ch = theme.clutter[k % len(theme.clutter)]
         angle = rng.uniform(-25, 25) if rng.random() < 0.6 else 0
         im = paint.tint(paint.emoji_sized(ch, int(size), angle), theme.mood, 0.12)
-        paint.paste_center(layer, paint.shadow(im, (3, 4), 3, 60), cx, cy)
+        paint.paste_center(layer, paint.shadow(im, **SHADOW), cx, cy)
         placed.append((cx, cy, size, size))
         k += 1
 
