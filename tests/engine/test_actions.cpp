@@ -145,6 +145,9 @@ TEST_F(ActionsTest, EveryKindReachesItsMidPointAndEndsExactly) {
         // From 350 to -90 the short way is 80 degrees back, not 280 forward.
         {"RotateTo the short way", with([](State& s) { s.rot = 350; }), [] { return RotateTo::create(1, -90); },
          with([](State& s) { s.rot = 310; }), with([](State& s) { s.rot = 270; })},
+        // From 10 to 300 the short way is 70 degrees back, ending at -60 (= 300).
+        {"RotateTo the short way back", with([](State& s) { s.rot = 10; }), [] { return RotateTo::create(1, 300); },
+         with([](State& s) { s.rot = -25; }), with([](State& s) { s.rot = -60; })},
         {"RotateBy", s0, [] { return RotateBy::create(1, 360); },
          with([](State& s) { s.rot = 210; }), with([](State& s) { s.rot = 390; })},
         {"JumpBy", s0, [] { return JumpBy::create(1, Point(100, 0), 50, 1); },
@@ -215,6 +218,18 @@ TEST_F(ActionsTest, FixedFrameStepEndsOnTheExpectedFrame) {
     EXPECT_EQ(node->getPositionX(), 10);
 }
 
+TEST_F(ActionsTest, AbsoluteActionsLandExactlyOnTheirTarget) {
+    // Chosen so that start + (end - start) rounds away from end in float.
+    node->setPosition(0.3f, 3.3f);
+    node->setScale(0.3f);
+    run(MoveTo::create(1, Point(1.9f, 0.1f)));
+    run(ScaleTo::create(1, 1.9f, 0.1f));
+    frames(70, 1.0f / 60);
+    EXPECT_EQ(node->getPosition(), Point(1.9f, 0.1f));
+    EXPECT_EQ(node->getScaleX(), 1.9f);
+    EXPECT_EQ(node->getScaleY(), 0.1f);
+}
+
 TEST_F(ActionsTest, RelativeActionsEndAtStartPlusDeltaExactly) {
     node->setPosition(0.1f, 0.7f);
     node->setRotation(0);
@@ -230,7 +245,7 @@ TEST_F(ActionsTest, RelativeActionsEndAtStartPlusDeltaExactly) {
 
 TEST_F(ActionsTest, CallBackFormsPassTheirArguments) {
     int data = 0;
-    String* object = String::create("payload");
+    String* object = keep(String::create("payload"));
     run(Sequence::create({CallFunc::create(rec, callSelector(&Recorder::a)),
                           CallFuncN::create(rec, callNSelector(&Recorder::n)),
                           CallFuncND::create(rec, callNDSelector(&Recorder::nd), &data),
@@ -394,6 +409,19 @@ TEST_F(ActionsTest, EasedMoveOvershootsAndStillEndsOnTarget) {
     }
     EXPECT_GT(maxX, 100.0f) << "back-out should pass the target before settling";
     EXPECT_EQ(node->getPositionX(), 100);
+    EXPECT_EQ(running(), 0u);
+}
+
+TEST_F(ActionsTest, CallBackAtTheEndOfAnOvershootingEaseFiresOnce) {
+    // Back-out passes t = 1 well before the end and stays above it: the
+    // sequence's last call-back must not fire again on every later frame.
+    run(Ease::create(EaseKind::BackOut, Sequence::create({MoveBy::create(1, Point(10, 0)),
+                                                          CallFunc::create(rec, callSelector(&Recorder::a))})));
+    frames(1, 0.05f);
+    frames(10, 0.05f);
+    EXPECT_EQ(rec->count("a"), 1) << "fired once the eased time passed 1";
+    frames(15, 0.05f);
+    EXPECT_EQ(rec->count("a"), 1);
     EXPECT_EQ(running(), 0u);
 }
 
@@ -562,6 +590,40 @@ TEST_F(ActionsTest, CallBackStopsAnotherTargetAndStartsNewActions) {
     EXPECT_EQ(node->getPositionX(), 1);
     EXPECT_EQ(other->getPositionX(), stoppedAt);
     EXPECT_EQ(v->calls, 2);
+}
+
+// Replaces the running scene from an action's call-back, as the game's
+// screens do at the end of their closing sequences.
+class SceneSwitcher : public Ref {
+public:
+    Scene* next = nullptr;
+    int calls = 0;
+    void go() {
+        ++calls;
+        Director::shared().replaceScene(next);
+    }
+};
+
+TEST_F(ActionsTest, CallBackReplacesTheSceneAndTheOldOneIsFreed) {
+    Director::shared().resetForTests();
+    bool oldChildGone = false;
+    Scene* first = Scene::create();
+    Probe* child = Probe::make(&oldChildGone);
+    first->addChild(child);
+    SceneSwitcher* sw = keep(createAutoreleased<SceneSwitcher>());
+    sw->next = keep(Scene::create());
+    Director::shared().runWithScene(first);
+    Director::shared().drawFrame(1.0f / 60);
+    child->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create(sw, callSelector(&SceneSwitcher::go)),
+                                       MoveBy::create(1, Point(10, 0))}));
+    child->runAction(RepeatForever::create(RotateBy::create(0.2f, 90)));
+    for (int i = 0; i < 30 && !oldChildGone; ++i) Director::shared().drawFrame(1.0f / 60);
+    EXPECT_EQ(sw->calls, 1);
+    EXPECT_TRUE(oldChildGone) << "the replaced scene and its nodes are released";
+    EXPECT_EQ(Director::shared().getRunningScene(), sw->next);
+    for (int i = 0; i < 10; ++i) Director::shared().drawFrame(1.0f / 60);
+    EXPECT_EQ(sw->calls, 1);
+    Director::shared().resetForTests();
 }
 
 // ------------------------------------------------------------------ frame animation
