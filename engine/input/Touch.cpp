@@ -1,5 +1,6 @@
 // Touches, the touch dispatcher and the back key dispatcher.
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/director/Director.h"
 #include "engine/input/Input.h"
@@ -17,12 +18,22 @@ Point Touch::startLocation() const { return GLView::shared().surfaceToWindow(sta
 namespace {
 
 // A handler may be named by either of its handler bases or by the object
-// itself (a layer is both kinds at once, at different addresses).
-bool sameHandler(const SingleTouchHandler* h, const void* p) {
-    return static_cast<const void*>(h) == p || dynamic_cast<const void*>(h) == p;
+// itself (a layer is both kinds at once, at different addresses). The whole
+// object's address is noted while the handler is surely alive, at
+// registration, so that matching never has to look into an object that may
+// already be gone.
+std::unordered_map<const void*, const void*>& completeObjects() {
+    static std::unordered_map<const void*, const void*> map;
+    return map;
 }
-bool sameHandler(const MultiTouchHandler* h, const void* p) {
-    return static_cast<const void*>(h) == p || dynamic_cast<const void*>(h) == p;
+template <class Handler>
+void noteCompleteObject(const Handler* h) {
+    completeObjects()[static_cast<const void*>(h)] = dynamic_cast<const void*>(h);
+}
+bool sameHandler(const void* h, const void* p) {
+    if (h == p) return true;
+    auto it = completeObjects().find(h);
+    return it != completeObjects().end() && it->second == p;
 }
 
 template <class Entry>
@@ -46,6 +57,7 @@ void TouchDispatcher::addSingleHandler(SingleTouchHandler* handler, int priority
         if (!e.removed && e.handler == handler) return;
     for (const SingleEntry& e : pendingSingles_)
         if (e.handler == handler) return;
+    noteCompleteObject(handler);
     SingleEntry entry{handler, priority, swallows, {}, false, nextOrder_++};
     if (dispatching_ > 0)
         pendingSingles_.push_back(std::move(entry));
@@ -59,6 +71,7 @@ void TouchDispatcher::addMultiHandler(MultiTouchHandler* handler, int priority) 
         if (!e.removed && e.handler == handler) return;
     for (const MultiEntry& e : pendingMultis_)
         if (e.handler == handler) return;
+    noteCompleteObject(handler);
     MultiEntry entry{handler, priority, false, nextOrder_++};
     if (dispatching_ > 0)
         pendingMultis_.push_back(entry);
