@@ -195,15 +195,46 @@ Rect Node::boundingBox() const {
 
 AffineTransform Node::cameraTransform() const {
     if (camera_.isDefault()) return AffineTransform::identity();
-    float focal = Director::shared().getWinSize().height;
-    if (focal <= 0) focal = 320;
-    float depth = std::fabs(camera_.eyeZ - camera_.centerZ);
-    float s = focal / (focal + depth);
-    // p' = centre + (p − eye)·s
+    // The content lies in the z = 0 plane, about the anchor. Seen from the eye
+    // towards the centre, a point at view depth z shrinks by f / (f + z), f
+    // being the default eye distance of a 2D projection. A perspective is not
+    // affine; the affine map through the projections of the anchor and two
+    // axis points is close enough for a card seen at an angle.
+    float winH = Director::shared().getWinSize().height;
+    const float f = (winH > 0 ? winH : 320.0f) / 1.1566f;
+    struct V3 { float x, y, z; };
+    auto sub = [](V3 a, V3 b) { return V3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    auto dot = [](V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    auto cross = [](V3 a, V3 b) { return V3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
+    auto unit = [&](V3 a, bool& ok) {
+        float n = std::sqrt(dot(a, a));
+        ok = n > 1e-12f;
+        return ok ? V3{a.x / n, a.y / n, a.z / n} : a;
+    };
+    const V3 eye{camera_.eyeX, camera_.eyeY, camera_.eyeZ};
+    const V3 centre{camera_.centerX, camera_.centerY, camera_.centerZ};
+    bool ok1, ok2;
+    V3 forward = unit(sub(centre, eye), ok1);
+    V3 right = unit(cross(forward, V3{camera_.upX, camera_.upY, camera_.upZ}), ok2);
+    if (!ok1 || !ok2) return AffineTransform::identity();  // eye on the centre, or looking along up
+    V3 up = cross(right, forward);
+    Point ap = getAnchorPointInPoints();
+    auto project = [&](float x, float y) {
+        V3 v = sub(V3{x, y, 0}, eye);
+        float depth = dot(v, forward);
+        float k = f / std::max(f + depth, f * 0.05f);  // nothing behind the eye blows up
+        return Point(ap.x + dot(v, right) * k, ap.y + dot(v, up) * k);
+    };
+    const float L = 100;
+    Point o = project(0, 0), px = project(L, 0), py = project(0, L);
     AffineTransform t;
-    t.a = t.d = s;
-    t.tx = camera_.centerX - camera_.eyeX * s;
-    t.ty = camera_.centerY - camera_.eyeY * s;
+    t.a = (px.x - o.x) / L;
+    t.b = (px.y - o.y) / L;
+    t.c = (py.x - o.x) / L;
+    t.d = (py.y - o.y) / L;
+    // Node space relative to the anchor in, node space out.
+    t.tx = o.x - (t.a * ap.x + t.c * ap.y);
+    t.ty = o.y - (t.b * ap.x + t.d * ap.y);
     return t;
 }
 

@@ -152,9 +152,11 @@ public:
     // Draws this node only, with its full transform to window points.
     virtual void draw(Renderer& r, const AffineTransform& toWindow, float opacity);
     // The perspective the node's camera adds in its own space (identity for
-    // the default camera): points scale about the eye by
-    // focal / (focal + depth), depth being the eye's distance from the centre
-    // along z, and move against the eye's offset from the centre.
+    // the default camera). The content is seen from the eye looking at the
+    // centre, both relative to the anchor point; a point at view depth z
+    // shrinks by f / (f + z), f the 2D projection's eye distance
+    // (window height / 1.1566). Given as the affine map closest to that view
+    // (exact at the anchor and along the two axes through it).
     AffineTransform cameraTransform() const;
 
     // Debug name (class name) for dumps; screens override.

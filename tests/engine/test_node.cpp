@@ -393,29 +393,55 @@ TEST_F(NodeTest, GetScaleLogsWhenTheAxesDiffer) {
 }
 
 TEST_F(NodeTest, CameraAddsPerspectiveOnlyWhenMoved) {
+    const float f = 320 / 1.1566f;  // the 2D eye distance for a 320-point-high window
     Node* n = Node::create();
+    n->setContentSize(Size(100, 60));
+    n->setAnchorPoint(Point(0.5f, 0.5f));  // anchor at (50, 30)
     EXPECT_TRUE(n->getCamera().isDefault());
-    AffineTransform id = n->cameraTransform();
-    EXPECT_TRUE(near(id.apply(Point(7, 9)), Point(7, 9)));
+    EXPECT_TRUE(near(n->cameraTransform().apply(Point(7, 9)), Point(7, 9)));
 
-    n->getCamera().setEye(40, 0, 320);  // focal (window height) 320: half size
+    // Straight above at the eye distance again: half size about the anchor.
+    n->getCamera().setEye(0, 0, f);
     EXPECT_FALSE(n->getCamera().isDefault());
     AffineTransform t = n->cameraTransform();
-    // Scaled by 320 / (320 + 320) about the eye, and moved against its offset.
-    EXPECT_TRUE(near(t.apply(Point(40, 0)), Point(0, 0)));
-    EXPECT_TRUE(near(t.apply(Point(140, 100)), Point(50, 50)));
+    EXPECT_TRUE(near(t.apply(Point(50, 30)), Point(50, 30)));
+    EXPECT_TRUE(near(t.apply(Point(100, 60)), Point(75, 45)));
+
+    // From the side, looking at the anchor: it stays put and the card
+    // narrows (seen at 45 degrees, x shrinks by cos 45 on top of the depth).
+    n->getCamera().setEye(f, 0, f);
+    t = n->cameraTransform();
+    EXPECT_TRUE(near(t.apply(Point(50, 30)), Point(50, 30)));
+    float depth = std::sqrt(2.0f) * f;
+    float k = f / (f + depth);
+    Point right = t.apply(Point(150, 30)) - Point(50, 30);
+    Point top = t.apply(Point(50, 130)) - Point(50, 30);
+    EXPECT_NEAR(top.y, 100 * k, 0.01f);
+    EXPECT_LT(right.x, top.y * 0.9f) << "foreshortened across";
+    EXPECT_GT(right.x, 0) << "not mirrored";
+
+    // Turning 45 degrees to look at a centre off to the side turns the card
+    // about the anchor: unchanged along y; across, cos 45 times the nearer
+    // side's magnification f / (f - 100 sin 45).
+    n->getCamera().restore();
+    n->getCamera().setCenter(-f, 0, -f);
+    t = n->cameraTransform();
+    EXPECT_TRUE(near(t.apply(Point(50, 30)), Point(50, 30)));
+    EXPECT_NEAR((t.apply(Point(50, 130)) - Point(50, 30)).y, 100, 0.01f);
+    const float s45 = std::sqrt(0.5f);
+    EXPECT_NEAR((t.apply(Point(150, 30)) - Point(50, 30)).x, 100 * s45 * f / (f - 100 * s45), 0.01f);
+    n->getCamera().restore();
+    EXPECT_TRUE(n->getCamera().isDefault());
 
     // The drawing goes through the camera.
     Sprite* s = Sprite::createWithTexture(renderer.createRenderTarget(10, 10));
     s->getTexture()->release();  // the sprite holds it
     s->setAnchorPoint(Point(0, 0));
-    s->getCamera().setEye(10, 0, 320);
+    s->getCamera().setEye(0, 0, f);
     renderer.setRecording(true);
     s->visit(renderer, AffineTransform::identity(), 1);
     ASSERT_EQ(renderer.draws().size(), 1u);
-    EXPECT_TRUE(near(Point(renderer.draws()[0].vertices[3].x, renderer.draws()[0].vertices[3].y), Point(0, 5)));
-    s->getCamera().restore();
-    EXPECT_TRUE(s->getCamera().isDefault());
+    EXPECT_TRUE(near(Point(renderer.draws()[0].vertices[3].x, renderer.draws()[0].vertices[3].y), Point(5, 5)));
 }
 
 }  // namespace
