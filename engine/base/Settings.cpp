@@ -248,6 +248,15 @@ std::string directoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// mkdir -p: the host names the writable directory but need not create it.
+bool makeDirectories(const std::string& dir) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const size_t slash = dir.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !makeDirectories(dir.substr(0, slash))) return false;
+    return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
 }  // namespace
 
 Settings& Settings::shared() {
@@ -328,6 +337,8 @@ bool Settings::flush() {
     const std::string temp = path_ + ".tmp";
     const char* step = "create";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT && makeDirectories(directoryOf(path_)))
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
         step = "write";
         bool ok = writeAll(fd, data);

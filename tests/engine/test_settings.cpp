@@ -246,6 +246,18 @@ TEST_F(SettingsTest, BadValuesUnderAGoodChecksumAreRefused) {
     (void)good;
 }
 
+TEST_F(SettingsTest, MissingWritableDirectoryIsCreatedAtTheFirstFlush) {
+    const std::string nested = dir_ + "/not/yet";
+    Settings s;
+    s.open(nested + "/");
+    EXPECT_EQ(s.path(), nested + "/settings.txt");
+    s.setInt("a", 4);
+    ASSERT_TRUE(s.flush());
+    Settings again;
+    again.open(nested);
+    EXPECT_EQ(again.getInt("a"), 4);
+}
+
 TEST_F(SettingsTest, FlushBeforeOpenFailsWithOneLine) {
     Settings s;
     s.setInt("a", 1);
