@@ -165,6 +165,22 @@ class Generated(unittest.TestCase):
         self.assertTrue(1.0 <= hint["duration"] <= 4.0, hint["duration"])
 
 
+class ContactSheets(unittest.TestCase):
+    def test_sheets_show_every_level_and_shared_picture(self):
+        import contact
+        with tempfile.TemporaryDirectory() as dest:
+            contact.write(RUNS["a"], dest, boxes=False)
+            with Image.open(os.path.join(dest, "levels.png")) as im:
+                # Three columns of 640-pixel scenes, five rows.
+                self.assertGreaterEqual(im.size[0], 3 * 640)
+                self.assertGreaterEqual(im.size[1], 5 * 480)
+            for name in ("shared.png", "screens.png"):
+                self.assertTrue(os.path.getsize(os.path.join(dest, name)) > 10000, name)
+            for n in range(1, 16):
+                with Image.open(os.path.join(dest, "level-%02d.png" % n)) as im:
+                    self.assertEqual(im.size, (1024, 768))
+
+
 class LevelRules(unittest.TestCase):
     def test_object_coordinates_match_the_game_table(self):
         with open(os.path.join(ROOT, "Classes", "LevelTable.cpp"), encoding="utf-8") as f:

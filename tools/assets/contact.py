@@ -95,11 +95,14 @@ def grid(pictures, cols, cell, pad=8, bg=(30, 30, 34), captions=None):
     return sheet
 
 
-def write(out, dest):
+def write(out, dest, boxes=True):
+    """levels.png, shared.png, screens.png and one level-NN.png per level (and,
+    with boxes, level-NN-boxes.png with every object's bounding box)."""
     scenes = [level_scene(out, n) for n in range(1, 16)]
     for n, sc in enumerate(scenes, 1):
         sc.convert("RGB").save(os.path.join(dest, "level-%02d.png" % n))
-        level_scene(out, n, outline=True).convert("RGB").save(os.path.join(dest, "level-%02d-boxes.png" % n))
+        if boxes:
+            level_scene(out, n, outline=True).convert("RGB").save(os.path.join(dest, "level-%02d-boxes.png" % n))
     grid(scenes, 3, (640, 480), captions=["Level %d" % n for n in range(1, 16)]).save(os.path.join(dest, "levels.png"))
     names = sorted(line.split("\t")[1] for line in open(os.path.join(out, "manifest.txt"), encoding="utf-8")
                    if line.startswith("image\t") and "Level" not in line and not line.split("\t")[1].startswith("Bunch"))
