@@ -156,8 +156,18 @@ protected:
         run.in = colourScene(kInColor, Color4B{250, 220, 0, 255}, Point(400, 250));
         run.outPicture = shot(run.out);
         run.inPicture = shot(run.in);
+        // Held by the test, which looks at them after the director lets go.
+        run.out->retain();
+        run.in->retain();
         run.transition = start(kind, run.out, run.in, 1.0f, colour);
         return run;
+    }
+    void endRun(Run& run) {
+        Director::shared().resetForTests();
+        Director::shared().setOpenGLView(&GLView::shared());
+        AutoreleasePool::shared().drain();
+        run.out->release();
+        run.in->release();
     }
 
     std::unique_ptr<SdlRenderer> sdl_;
@@ -196,10 +206,7 @@ TEST_F(TransitionPictureTest, EveryKindShowsAMixHalfWayAndEndsWithTheIncomingSce
         EXPECT_FALSE(run.out->isRunning());
         EXPECT_TRUE(TouchDispatcher::shared().isEnabled());
         EXPECT_LT(meanAbsDiff(shotOfRunning(), run.inPicture), 0.5) << "and then only the incoming scene shows";
-
-        Director::shared().resetForTests();
-        Director::shared().setOpenGLView(&GLView::shared());
-        AutoreleasePool::shared().drain();
+        endRun(run);
     }
 }
 
@@ -255,9 +262,7 @@ TEST_F(TransitionPictureTest, HalfWayEachKindMovesTheWayItsNameSays) {
             EXPECT_TRUE(looksLike(pixelAt(mid, p.x, p.y), want))
                 << "at (" << p.x << ", " << p.y << ") expected " << (p.want == In ? "in" : p.want == Out ? "out" : "black");
         }
-        Director::shared().resetForTests();
-        Director::shared().setOpenGLView(&GLView::shared());
-        AutoreleasePool::shared().drain();
+        endRun(run);
     }
 }
 
@@ -265,8 +270,7 @@ TEST_F(TransitionPictureTest, CrossFadeBlendsAndTurnOffTilesMixesAboutHalf) {
     Run fade = startRun(TransitionKind::CrossFade);
     frames(30);
     EXPECT_TRUE(looksLike(pixelAt(shotOfRunning(), 240, 160), Color4B{120, 40, 120, 255}, 6));
-    Director::shared().resetForTests();
-    Director::shared().setOpenGLView(&GLView::shared());
+    endRun(fade);
 
     Run tiles = startRun(TransitionKind::TurnOffTiles);
     frames(30);
@@ -282,6 +286,7 @@ TEST_F(TransitionPictureTest, CrossFadeBlendsAndTurnOffTilesMixesAboutHalf) {
     }
     EXPECT_GT(in, total * 3 / 10);
     EXPECT_GT(out, total * 3 / 10);
+    endRun(tiles);
 }
 
 TEST_F(TransitionPictureTest, FadeColourIsBlackByDefaultOrTheGivenColour) {
@@ -292,12 +297,12 @@ TEST_F(TransitionPictureTest, FadeColourIsBlackByDefaultOrTheGivenColour) {
     EXPECT_TRUE(looksLike(pixelAt(shotOfRunning(), 240, 160), kBlack, 3));
     frames(15);  // three quarters: half way back from the colour to the new scene
     EXPECT_TRUE(looksLike(pixelAt(shotOfRunning(), 240, 160), Color4B{20, 20, 100, 255}, 6));
-    Director::shared().resetForTests();
-    Director::shared().setOpenGLView(&GLView::shared());
+    endRun(black);
 
     Run green = startRun(TransitionKind::FadeColor, Color3B{0, 255, 0});
     frames(30);
     EXPECT_TRUE(looksLike(pixelAt(shotOfRunning(), 240, 160), Color4B{0, 255, 0, 255}, 3));
+    endRun(green);
 }
 
 TEST_F(TransitionPictureTest, TheTransitionsOwnSqueezeAppliesToWhatItDraws) {
@@ -310,6 +315,7 @@ TEST_F(TransitionPictureTest, TheTransitionsOwnSqueezeAppliesToWhatItDraws) {
     Image mid = shotOfRunning();
     EXPECT_TRUE(looksLike(pixelAt(mid, 240, 40), kBlack, 3)) << "the bottom half is left empty";
     EXPECT_TRUE(looksLike(pixelAt(mid, 240, 280), Color4B{120, 40, 120, 255}, 6));
+    endRun(run);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -325,6 +331,7 @@ TEST_F(TransitionTest, HandOverGoesThroughTheDirectorsChangeHook) {
         ++scenesConstructed;
     });
     CountingScene* out = CountingScene::make();
+    out->retain();  // looked at after the transition lets go of it
     Director::shared().runWithScene(out);
     frames(1);
     CountingScene* in = CountingScene::make();
@@ -349,6 +356,7 @@ TEST_F(TransitionTest, HandOverGoesThroughTheDirectorsChangeHook) {
     EXPECT_EQ(in->exits, 0);
     EXPECT_EQ(out->exits, 1);
     EXPECT_TRUE(TouchDispatcher::shared().isEnabled());
+    out->release();
 }
 
 TEST_F(TransitionTest, TouchesAreDroppedWhileItRuns) {
