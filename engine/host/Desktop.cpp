@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -27,6 +29,15 @@ constexpr const char* kNoDisplay = "no display: run with --headless";
 int runDesktop(const Options& options, HostGame& game) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::puts(kNoDisplay);
+        return 3;
+    }
+    // Without a display SDL falls back to its invisible drivers; a window there
+    // would run unseen for ever, so only take them when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
+        std::puts(kNoDisplay);
+        SDL_Quit();
         return 3;
     }
     SDL_Window* window = SDL_CreateWindow("Hidden Objects", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -94,6 +94,9 @@ Command parseLine(const std::string& line, int lineNumber);
 //   screenshot FILE                  draws the running scene and saves FILE (PNG)
 //   dump                             one JSON object on one line of stdout, flushed
 //   quit                             ends the run (so does the end of input)
+// The script starts right after the renderer initialisation, before the first
+// frame (a first scene takes over at the first frame, as on a device). FILE
+// paths are taken as given (relative to the current directory).
 // Anything else goes to HostGame::handleCommand. The dump holds scene, stack,
 // scale_y, anchor ([x, y]), settings, log, audio, java and the game's fields;
 // log, audio and java hold what happened since the previous dump.
