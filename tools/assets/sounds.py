@@ -1,6 +1,7 @@
 # Sound effects and music, synthesised here (no recorded material) and
 # encoded to real OGG Vorbis (oggenc) and MP3 (lame) with fixed settings.
 import array
+import functools
 import math
 import os
 import random
@@ -38,6 +39,7 @@ def env(i, n, attack, release):
     return a * r
 
 
+@functools.lru_cache(maxsize=None)  # tunes repeat notes: synthesise each once
 def bell(freq, dur, amp=0.5, decay=6.0, partials=((1, 1.0), (2.76, 0.35), (5.4, 0.12))):
     n = int(dur * RATE)
     out = [0.0] * n
@@ -51,13 +53,14 @@ def bell(freq, dur, amp=0.5, decay=6.0, partials=((1, 1.0), (2.76, 0.35), (5.4, 
         for k in range(len(w)):
             v += g[k] * math.sin(w[k] * i) * math.exp(-decay * t * (1 + k * 0.8))
         out[i] = amp * v * env(i, n, atk, rel)
-    return out
+    return tuple(out)
 
 
 def marimba(freq, dur, amp=0.4):
     return bell(freq, dur, amp, decay=7.0, partials=((1, 1.0), (4.0, 0.25), (10.0, 0.05)))
 
 
+@functools.lru_cache(maxsize=None)
 def pad(freq, dur, amp=0.12):
     n = int(dur * RATE)
     out = [0.0] * n
@@ -69,9 +72,10 @@ def pad(freq, dur, amp=0.12):
     for i in range(n):
         v = math.sin(w1 * i) + 0.8 * math.sin(w2 * i) + 0.25 * math.sin(w3 * i)
         out[i] = amp * v * env(i, n, atk, rel)
-    return out
+    return tuple(out)
 
 
+@functools.lru_cache(maxsize=None)
 def bass(freq, dur, amp=0.3):
     n = int(dur * RATE)
     out = [0.0] * n
@@ -82,9 +86,10 @@ def bass(freq, dur, amp=0.3):
         t = i / RATE
         v = math.sin(w * i) + 0.3 * math.sin(2 * w * i)
         out[i] = amp * v * math.exp(-2.5 * t) * env(i, n, atk, rel)
-    return out
+    return tuple(out)
 
 
+@functools.lru_cache(maxsize=None)
 def sweep(f0, f1, dur, amp=0.4, decay=8.0, harm=0.3):
     n = int(dur * RATE)
     out = [0.0] * n
@@ -97,7 +102,7 @@ def sweep(f0, f1, dur, amp=0.4, decay=8.0, harm=0.3):
         ph += 2 * math.pi * f / RATE
         v = math.sin(ph) + harm * math.sin(2 * ph)
         out[i] = amp * v * math.exp(-decay * t) * env(i, n, atk, rel)
-    return out
+    return tuple(out)
 
 
 def noise_burst(dur, amp, rng, decay=30.0):
@@ -108,7 +113,7 @@ def noise_burst(dur, amp, rng, decay=30.0):
         x = rng.uniform(-1, 1)
         prev = prev * 0.6 + x * 0.4  # soft low-pass
         out[i] = amp * prev * math.exp(-decay * i / RATE) * env(i, n, 10, 40)
-    return out
+    return tuple(out)
 
 
 def note(name):
