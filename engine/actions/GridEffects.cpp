@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
@@ -222,7 +223,10 @@ bool GridAction::initGrid(float duration, GridSize size, bool tiled, bool keepGr
 
 void GridAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    const Size content = target->getContentSize();
+    Size content = target->getContentSize();
+    // A node without a size of its own (a bare node holding others) is drawn
+    // over the whole window.
+    if (content.width <= 0 || content.height <= 0) content = Director::shared().getWinSize();
     GridBase* g = target->getGrid();
     // An effect that follows another of the same mesh carries on from it.
     bool reuse = g && g->isActive() && g->isTiled() == tiled_ && g->size().columns == gridSize_.columns &&

@@ -536,6 +536,17 @@ TEST_F(GridEffectsTest, GridIsSetWhileRunningAndRemovedAtTheEnd) {
     EXPECT_EQ(node->getGrid(), nullptr);
 }
 
+TEST_F(GridEffectsTest, NodeWithoutASizeGetsAWindowSizedGrid) {
+    Node* bare = Node::create();
+    GridAction* a = effects::waves3D(1, GridSize{2, 2}, 1, 1);
+    a->retain();
+    a->startWithTarget(bare);
+    EXPECT_EQ(a->grid()->content(), Size(480, 320));
+    EXPECT_TRUE(sameV(a->grid()->originalVertex(2, 2), {480, 320, 0}));
+    a->stop();
+    a->release();
+}
+
 TEST_F(GridEffectsTest, EffectOfTheSameMeshCarriesOnFromTheLast) {
     GridAction* shuffle = start(effects::shuffleTiles(1, GridSize{3, 3}, 1));
     shuffle->update(1);
