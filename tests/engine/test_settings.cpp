@@ -356,12 +356,15 @@ TEST_F(SettingsTest, KilledWhileFlushingLeavesOldOrNewValues) {
         ASSERT_TRUE(s.flush());
     }
     std::mt19937 rng(12345);
-    int lastSeen = 0, advanced = 0;
-    for (int round = 0; round < 40; ++round) {
+    int lastSeen = 0;
+    for (int round = 0; round < 25; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             Log::setStderrEnabled(false);
+            close(ready[0]);
             Settings s;
             s.open(dir_);
             int g = s.getInt("generation", -1);
@@ -369,11 +372,21 @@ TEST_F(SettingsTest, KilledWhileFlushingLeavesOldOrNewValues) {
             // Bounded, in case the parent is gone.
             for (int i = 0; i < 200000; ++i) {
                 writeGeneration(s, ++g);
-                s.flush();
+                if (!s.flush()) _exit(4);
+                if (i == 0) {
+                    // One flush done: from now on the kill lands at a random point.
+                    const char byte = 1;
+                    if (write(ready[1], &byte, 1) != 1) _exit(5);
+                    close(ready[1]);
+                }
             }
             _exit(0);
         }
-        usleep(std::uniform_int_distribution<int>(200, 4000)(rng));
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child never finished a flush";
+        close(ready[0]);
+        usleep(std::uniform_int_distribution<int>(0, 3000)(rng));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -383,15 +396,13 @@ TEST_F(SettingsTest, KilledWhileFlushingLeavesOldOrNewValues) {
         Settings s = reload();
         ASSERT_EQ(loggedContaining("corrupt"), 0) << "round " << round;
         const int g = s.getInt("generation", -1);
-        ASSERT_GE(g, lastSeen) << "round " << round << ": an older generation came back";
+        ASSERT_GT(g, lastSeen) << "round " << round << ": the finished flush was lost or an older one came back";
         EXPECT_EQ(s.getInt("double", -1), 2 * g);
         EXPECT_EQ(s.getFloat("half", -1), float(g) * 0.5f);
         EXPECT_EQ(s.getBool("odd", g % 2 == 0), g % 2 == 1);
         EXPECT_EQ(s.getInt("odd key %\n" + std::to_string(g % 3), -1), g);
-        if (g > lastSeen) ++advanced;
         lastSeen = g;
     }
-    EXPECT_GT(advanced, 10) << "the children hardly ever finished a flush";
 }
 
 }  // namespace
