@@ -105,17 +105,6 @@ def sweep(f0, f1, dur, amp=0.4, decay=8.0, harm=0.3):
     return tuple(out)
 
 
-def noise_burst(dur, amp, rng, decay=30.0):
-    n = int(dur * RATE)
-    prev = 0.0
-    out = [0.0] * n
-    for i in range(n):
-        x = rng.uniform(-1, 1)
-        prev = prev * 0.6 + x * 0.4  # soft low-pass
-        out[i] = amp * prev * math.exp(-decay * i / RATE) * env(i, n, 10, 40)
-    return tuple(out)
-
-
 def note(name):
     names = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
     base = names[name[0]]
@@ -257,9 +246,10 @@ EFFECTS = {
 MUSIC = {"HiddenMainScreen.mp3"}
 
 
-def write_wav(buf, path):
+def write_wav(buf, path, target_peak):
+    # Every effect is brought to one loudness; music sits a little below them.
     peak = max(1e-9, max(abs(v) for v in buf.s))
-    k = 0.89 / peak if peak > 0.89 else 1.0
+    k = target_peak / peak
     data = array.array("h", (int(max(-32767, min(32767, v * k * 32767))) for v in buf.s))
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
@@ -289,7 +279,7 @@ def build_one(name, out):
     buf = fn(rng) if fn is s_particle else fn()
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "x.wav")
-        write_wav(buf, wav)
+        write_wav(buf, wav, 0.6 if name in MUSIC else 0.8)
         encode(wav, os.path.join(out, name))
     kind = "music" if name in MUSIC else "sound"
     return [(kind, name, "%.3f" % buf.seconds())]
