@@ -6,6 +6,12 @@
 
 using namespace engine;
 
+namespace {
+// Title and message in dark brown: the engine's white default is unreadable on
+// the light panel.
+const Color3B kTextColour{70, 45, 20};
+}  // namespace
+
 AlertView* AlertView::create(const char* title, const char* message, const char* button1Text, const char* button2Text,
                              Ref* listener, SelectorMenu button1, SelectorMenu button2) {
     auto* alert = new AlertView();
@@ -51,11 +57,13 @@ bool AlertView::initAlert(const char* title, const char* message, const char* bu
     panel_->addChild(buttons_);
 
     Label* titleLabel = Label::create(lumo_detail::text(title, "AlertView title"), kFont, 25);
+    titleLabel->setColor(kTextColour);
     titleLabel->setPosition(panel.width / 2, panel.height - 40);
     panel_->addChild(titleLabel);
 
     Label* messageLabel = Label::create(lumo_detail::text(message, "AlertView message"), kFont, 20,
                                         Size(panel.width - 20, 0), Label::Center);
+    messageLabel->setColor(kTextColour);
     messageLabel->setPosition(panel.width / 2, panel.height - 100);
     panel_->addChild(messageLabel);
 

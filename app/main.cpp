@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "GameHost.h"
+#include "ScreenRegistry.h"
+#include "engine/director/Director.h"
 #include "engine/host/Host.h"
 
 namespace {
@@ -30,19 +32,39 @@ bool hasOption(const std::vector<char*>& args, const char* name) {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: hidden-objects [--headless] [--script FILE] [--surface WxH] [--assets DIR] "
+                 "usage: hidden-objects [--headless] [--gallery] [--script FILE] [--surface WxH] [--assets DIR] "
                  "[--writable DIR]\n");
 }
+
+// --gallery: the game starts as usual, then the kit's widget gallery replaces
+// the splash screen before its first frame.
+class GalleryHost : public GameHost {
+public:
+    void surfaceCreated(int widthPixels, int heightPixels) override {
+        bool first = !launched_;
+        launched_ = true;
+        GameHost::surfaceCreated(widthPixels, heightPixels);
+        if (!first) return;
+        if (screens::SceneFactory gallery = screens::find("WidgetGalleryScene"))
+            engine::Director::shared().replaceScene(gallery());
+    }
+
+private:
+    bool launched_ = false;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bool headless = false;
+    bool gallery = false;
     std::vector<char*> args;
     args.push_back(argv[0]);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
+        } else if (std::strcmp(argv[i], "--gallery") == 0) {
+            gallery = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             usage();
             return 0;
@@ -71,6 +93,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    GameHost game;
+    GameHost plain;
+    GalleryHost withGallery;
+    GameHost& game = gallery ? withGallery : plain;
     return headless ? engine::host::runHeadless(options, game) : engine::host::runDesktop(options, game);
 }
