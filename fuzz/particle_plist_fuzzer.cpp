@@ -1,13 +1,20 @@
 // libFuzzer target for the particle property-list reader. Besides "no crash,
 // no sanitizer report", a definition the parser accepts must be one the
-// particle system can run without unbounded memory or non-finite maths.
+// particle system can run without unbounded memory or non-finite maths; each
+// accepted input is also loaded as a file and run for a few frames.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/render/NullRenderer.h"
 #include "engine/scene/Particles.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 
@@ -34,6 +41,36 @@ void checkDefinition(const engine::ParticleDefinition& d) {
     check(d.textureFileName.size() <= 1024);
 }
 
+// Loads the accepted text through a file, as the game does, and simulates and
+// draws a few frames.
+void runSystem(std::string_view text) {
+    static engine::NullRenderer* renderer = [] {
+        auto* r = new engine::NullRenderer(engine::Size(1280, 800));
+        engine::setRenderer(r);
+        engine::Log::setStderrEnabled(false);
+        engine::Random::seed(1);
+        return r;
+    }();
+    static const std::string path = "/tmp/particle_fuzz_" + std::to_string(::getpid()) + ".plist";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    engine::ParticleSystem* ps = engine::ParticleSystem::create(path);
+    ::unlink(path.c_str());
+    check(ps && !ps->isEmptyDefinition());
+    ps->setPosition(240, 160);
+    for (int i = 0; i < 20; ++i) {
+        ps->update(i == 10 ? 5.0f : 1.0f / 60);
+        check(ps->particleCount() <= engine::ParticleDefinition::kMaxParticles);
+    }
+    ps->draw(*renderer, engine::AffineTransform::identity(), 1.0f);
+    engine::AutoreleasePool::shared().drain();
+    // Texture names come from the input: keep the cache from growing.
+    engine::TextureCache::shared().removeAll();
+    engine::Log::takeCaptured();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d.valid) {
         check(error.empty());
         checkDefinition(d);
+        runSystem(text);
     } else {
         check(!error.empty());  // every refusal says why
     }

@@ -636,9 +636,9 @@ void RepeatForever::step(float dt) {
         double over = inner_->getElapsed() - cycle;
         inner_->stop();
         inner_->startWithTarget(target_);
+        if (cycle <= 0) break;  // runs at the next frame's step
         inner_->step(0);  // the restart's t = 0
         if (stopped(this)) return;
-        if (cycle <= 0) break;
         if (over > 0) {
             inner_->step(float(over));
             if (stopped(this)) return;

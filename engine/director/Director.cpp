@@ -136,9 +136,10 @@ void Director::applyNextScene() {
     if (!next || next == running_) return;
     Scene* old = running_;
     if (old) {
+        // Also when a transition comes in: the outgoing scene is then drawn
+        // by the transition as it was left, standing still.
         if (old->isRunning()) {
-            // A transition coming in tells the outgoing scene itself.
-            if (!next->isTransition()) old->onExitTransitionDidStart();
+            old->onExitTransitionDidStart();
             old->onExit();
         }
         if (sendCleanup_) cleanupTree(old);

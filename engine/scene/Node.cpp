@@ -61,7 +61,13 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     ENGINE_ASSERT(child != nullptr, "Argument must be non-nil");
     if (!child) return;
     ENGINE_ASSERT(child->parent_ == nullptr, "child already added. It can't be added again");
-    if (child->parent_ || child == this) return;
+    if (child->parent_) return;
+    for (const Node* n = this; n; n = n->parent_) {
+        if (n == child) {
+            ENGINE_ASSERT(false, "a node cannot be added under itself");
+            return;
+        }
+    }
     child->retain();
     child->parent_ = this;
     child->zOrder_ = zOrder;

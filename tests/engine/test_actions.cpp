@@ -396,6 +396,17 @@ TEST_F(ActionsTest, RepeatForeverRunsEveryCycleWithItsCallBacks) {
     EXPECT_EQ(n->getRotation(), 5 * 360.0f);
 }
 
+TEST_F(ActionsTest, RepeatForeverOfAZeroLengthActionRunsOncePerFrame) {
+    run(RepeatForever::create(Sequence::create({CallFunc::create(rec, callSelector(&Recorder::a)),
+                                                CallFunc::create(rec, callSelector(&Recorder::b))})));
+    frames(5, 1.0f / 60);
+    EXPECT_EQ(rec->count("a"), 5);
+    EXPECT_EQ(rec->count("b"), 5);
+    frames(1, 1000.0f);
+    EXPECT_EQ(rec->count("a"), 6) << "a long frame is still one pass, not an endless loop";
+    EXPECT_EQ(running(), 1u);
+}
+
 // ------------------------------------------------------------------ easing on actions
 
 TEST_F(ActionsTest, EasedMoveOvershootsAndStillEndsOnTarget) {
@@ -569,6 +580,35 @@ TEST_F(ActionsTest, CallBackRemovesItsNodeWhichDies) {
     frames(5, 0.05f);
     EXPECT_EQ(v->calls, 1);
     parent->release();
+}
+
+class Wiper : public Ref {
+public:
+    int calls = 0;
+    void wipe() {
+        ++calls;
+        ActionManager::shared().removeAll();
+    }
+};
+
+TEST_F(ActionsTest, CallBackRemovesEveryActionOfEveryTarget) {
+    Wiper* w = keep(createAutoreleased<Wiper>());
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 4; ++i) {
+        nodes.push_back(Node::create());
+        nodes.back()->setPosition(0, 0);
+        run(MoveBy::create(1, Point(10, 0)), nodes.back());
+    }
+    // In the middle of the entries: some have been stepped this frame, some not.
+    run(Sequence::create({DelayTime::create(0.1f), CallFunc::create(w, callSelector(&Wiper::wipe))}), nodes[1]);
+    frames(2, 0.1f);
+    EXPECT_EQ(w->calls, 1);
+    for (Node* n : nodes) EXPECT_EQ(running(n), 0u);
+    std::vector<float> at;
+    for (Node* n : nodes) at.push_back(n->getPositionX());
+    frames(5, 0.1f);
+    for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->getPositionX(), at[i]) << i;
+    EXPECT_EQ(w->calls, 1);
 }
 
 TEST_F(ActionsTest, CallBackStopsAnotherTargetAndStartsNewActions) {

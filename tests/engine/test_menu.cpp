@@ -193,6 +193,31 @@ TEST_F(MenuTest, ActivateCallsBackOnlyWhenEnabled) {
     EXPECT_EQ(receiver->fired, 1);
 }
 
+TEST_F(MenuTest, AnItemRemovedWhileHeldIsForgotten) {
+    for (int phase = 0; phase < 3; ++phase) {
+        SCOPED_TRACE(phase == 0 ? "released" : phase == 1 ? "moved" : "cancelled");
+        MenuItem* doomed = MenuItem::create(receiver, menuSelector(&Receiver::onItem));
+        doomed->setContentSize(Size(60, 60));
+        doomed->setPosition(-150, 100);  // window (90, 260)
+        menu->addChild(doomed);
+        AutoreleasePool::shared().drain();  // the menu holds the only reference
+        down(90, 260);
+        ASSERT_EQ(menu->selectedItem(), doomed);
+        doomed->removeFromParent();  // freed now
+        if (phase == 0) up(90, 260);
+        if (phase == 1) {
+            move(240, 160);
+            EXPECT_EQ(menu->selectedItem(), item);
+            move(400, 300);
+            EXPECT_EQ(menu->selectedItem(), nullptr);
+            up(400, 300);
+        }
+        if (phase == 2) TouchDispatcher::shared().touchCancel(1, surface(90, 260));
+        EXPECT_EQ(receiver->fired, 0);
+        EXPECT_EQ(menu->state(), Menu::State::Waiting);
+    }
+}
+
 // A callback that tears the menu down while it handles the release.
 class Destroyer : public Ref {
 public:

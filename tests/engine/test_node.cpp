@@ -54,6 +54,18 @@ TEST_F(NodeTest, AddingTwiceIsRefused) {
     EXPECT_GE(logged("Assert failed: child already added. It can't be added again"), 1);
 }
 
+TEST_F(NodeTest, ANodeCannotBeAddedUnderItself) {
+    Node* a = Node::create();
+    Node* b = Node::create();
+    a->addChild(b);
+    b->addChild(a);
+    a->addChild(a);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(b->getChildrenCount(), 0u);
+    EXPECT_EQ(a->getChildrenCount(), 1u);
+    EXPECT_EQ(logged("Assert failed: a node cannot be added under itself"), 2);
+}
+
 TEST_F(NodeTest, ChildrenSortByZOrderWithTiesInOrderOfArrival) {
     Node* parent = Node::create();
     struct Add { const char* name; int z; };
