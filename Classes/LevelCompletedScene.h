@@ -1,0 +1,26 @@
+// Shown when the fifteenth object of a level has landed: next level, replay
+// or the level selection. Which level is read from `level`.
+#pragma once
+
+#include "ResultScreen.h"
+
+class LevelCompletedScene : public engine::Layer {
+public:
+    static engine::Scene* scene();
+    static LevelCompletedScene* create();  // nullptr when set-up fails
+    bool init() override;
+    const char* className() const override { return "LevelCompletedScene"; }
+
+    void onTouchesBegan(const engine::TouchSet& touches) override;
+    void onBackKey() override;
+
+    LumoImage* nextButton() const { return next_; }
+    LumoImage* replayButton() const { return replay_; }
+    LumoImage* menuButton() const { return menu_; }
+
+private:
+    result_screen::Panel panel_;
+    LumoImage* replay_ = nullptr;
+    LumoImage* next_ = nullptr;
+    LumoImage* menu_ = nullptr;
+};

@@ -1,0 +1,48 @@
+#include "LevelFailedScene.h"
+
+#include "Globals.h"
+#include "GoogleAnalytics.h"
+#include "LevelScene.h"
+#include "LevelSelectionScene.h"
+#include "LumoNavigation.h"
+#include "LumoSound.h"
+#include "ScreenRegistry.h"
+#include "demoClass.h"
+#include "engine/director/Director.h"
+
+REGISTER_SCREEN(LevelFailedScene);
+
+engine::Scene* LevelFailedScene::scene() {
+    engine::Scene* scene = engine::Scene::create();
+    if (LevelFailedScene* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+LevelFailedScene* LevelFailedScene::create() { return engine::createAutoreleased<LevelFailedScene>(); }
+
+bool LevelFailedScene::init() {
+    if (!engine::Layer::init()) return false;
+    setTouchEnabled(true);
+    demoClass::LumoPromotion_ShowHomeScreenPopup(false);
+    setBackKeyEnabled(true);
+
+    panel_ = result_screen::addPanel(this, "level-failed.png", "LEVEL FAILED");
+    replay_ = result_screen::addButton(this, "replay.png", 422, 250);
+    menu_ = result_screen::addButton(this, "menu.png", 600, 250);
+    GoogleAnalytics::sendScreen("Brambleton_LevelFailedScene");
+    return true;
+}
+
+void LevelFailedScene::onTouchesBegan(const engine::TouchSet& touches) {
+    engine::Point p;
+    if (!result_screen::touchPoint(touches, &p)) return;
+    if (result_screen::hits(menu_, p)) {
+        LumoSound::playEffect("Button.ogg");
+        LumoNavigation::presentView(LevelSelectionScene::scene(), FadeColor, 1.0f);
+    } else if (result_screen::hits(replay_, p)) {
+        LumoSound::playEffect("Button.ogg");
+        if (startlevel >= 1 && startlevel <= 15) LumoNavigation::presentView(levelSceneFor(startlevel), FadeColor, 1.0f);
+    }
+}
+
+void LevelFailedScene::onBackKey() { engine::Director::shared().replaceScene(LevelSelectionScene::scene()); }

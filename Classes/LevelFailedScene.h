@@ -1,0 +1,24 @@
+// Pushed over a level whose countdown ran out: replay or the level selection.
+// The level to replay is read from `startlevel`.
+#pragma once
+
+#include "ResultScreen.h"
+
+class LevelFailedScene : public engine::Layer {
+public:
+    static engine::Scene* scene();
+    static LevelFailedScene* create();  // nullptr when set-up fails
+    bool init() override;
+    const char* className() const override { return "LevelFailedScene"; }
+
+    void onTouchesBegan(const engine::TouchSet& touches) override;
+    void onBackKey() override;
+
+    LumoImage* replayButton() const { return replay_; }
+    LumoImage* menuButton() const { return menu_; }
+
+private:
+    result_screen::Panel panel_;
+    LumoImage* replay_ = nullptr;
+    LumoImage* menu_ = nullptr;
+};

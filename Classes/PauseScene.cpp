@@ -1,0 +1,116 @@
+#include "PauseScene.h"
+
+#include "Globals.h"
+#include "GoogleAnalytics.h"
+#include "LevelScenes.h"
+#include "LevelSelectionScene.h"
+#include "LumoActions.h"
+#include "LumoNavigation.h"
+#include "LumoSound.h"
+#include "LumoTimer.h"
+#include "demoClass.h"
+#include "engine/director/Director.h"
+#include "engine/input/Input.h"
+
+namespace {
+
+// Each level's countdown, by level number.
+const engine::SelectorSchedule kDisplayTime[levels::kLevelCount] = {
+    engine::scheduleSelector(&Level1Scene::display_time),  engine::scheduleSelector(&Level2Scene::display_time),
+    engine::scheduleSelector(&Level3Scene::display_time),  engine::scheduleSelector(&Level4Scene::display_time),
+    engine::scheduleSelector(&Level5Scene::display_time),  engine::scheduleSelector(&Level6Scene::display_time),
+    engine::scheduleSelector(&Level7Scene::display_time),  engine::scheduleSelector(&Level8Scene::display_time),
+    engine::scheduleSelector(&Level9Scene::display_time),  engine::scheduleSelector(&Level10Scene::display_time),
+    engine::scheduleSelector(&Level11Scene::display_time), engine::scheduleSelector(&Level12Scene::display_time),
+    engine::scheduleSelector(&Level13Scene::display_time), engine::scheduleSelector(&Level14Scene::display_time),
+    engine::scheduleSelector(&Level15Scene::display_time),
+};
+
+LumoButtonImage* fullScreenItem(engine::Node* parent, const char* file, float dx, float dy, LumoButton** menu) {
+    const engine::Size w = engine::Director::shared().getWinSize();
+    LumoButtonImage* item = LumoButtonImage::imageAdd(file, file, parent, nullptr);
+    *menu = LumoButton::btnAdd(item, parent, w.width * dx / 1024.0f, w.height * dy / 768.0f);
+    item->applyScaleX(w.width / 1024.0f);
+    item->applyScaleY(w.height / 768.0f);
+    return item;
+}
+
+}  // namespace
+
+PauseScene* PauseScene::create() {
+    auto* layer = new PauseScene();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool PauseScene::init() {
+    if (!engine::Layer::init()) return false;
+    setTouchEnabled(true);
+    demoClass::LumoPromotion_ShowHomeScreenPopup(false);
+    setBackKeyEnabled(true);
+
+    const engine::Size w = engine::Director::shared().getWinSize();
+    const float s = LevelScene::meanScale();
+    backgroundItem_ = fullScreenItem(this, "PauseScreen_bg.png", 512, 384, &backgroundMenu_);
+    frameItem_ = fullScreenItem(this, "Pauseframe.png", 512, 384, &frameMenu_);
+    titleItem_ = fullScreenItem(this, "game-paused.png", 512, 454, &titleMenu_);
+
+    menuItem_ = LumoButtonImage::imageAdd("menu.png", "menu.png", this, engine::menuSelector(&PauseScene::ReplayCall));
+    menuItem_->applyEnabled(false);
+    menuItemMenu_ = LumoButton::btnAdd(menuItem_, this, w.width * 622.0f / 1024.0f, w.height * 270.0f / 768.0f);
+    menuItem_->applyScale(s);
+    menuItem_->applyAction(LumoRepeatForever::applyRepeatForever(LumoSequence::applySequence(
+        LumoRotateTo::applyRotate(0.5f, 360), LumoCallFunc::create(this, engine::callSelector(&PauseScene::levelenable)),
+        LumoDelayTime::applyDelayTime(1.5f), LumoCallFunc::create(this, engine::callSelector(&PauseScene::levelenable)),
+        LumoScaleTo::applyScale(1.0f, s * 1.1f), LumoScaleTo::applyScale(1.0f, s * 1.1f),
+        LumoDelayTime::applyDelayTime(1.0f), nullptr)));
+
+    resumeItem_ =
+        LumoButtonImage::imageAdd("resume.png", "resume.png", this, engine::menuSelector(&PauseScene::ResumeCall));
+    resumeItem_->applyEnabled(false);
+    resumeMenu_ = LumoButton::btnAdd(resumeItem_, this, w.width * 422.0f / 1024.0f, w.height * 270.0f / 768.0f);
+    resumeItem_->applyScale(s);
+    resumeItem_->applyAction(LumoRepeatForever::applyRepeatForever(LumoSequence::applySequence(
+        LumoRotateTo::applyRotate(0.5f, 360), LumoCallFunc::create(this, engine::callSelector(&PauseScene::resumeenable)),
+        LumoDelayTime::applyDelayTime(1.5f), LumoScaleTo::applyScale(1.0f, s * 1.1f),
+        LumoScaleTo::applyScale(1.0f, s * 1.1f), LumoDelayTime::applyDelayTime(1.0f), nullptr)));
+
+    setTouchEnabled(true);
+    GoogleAnalytics::sendScreen("Brambleton_PauseScene");
+    return true;
+}
+
+void PauseScene::onEnter() {
+    engine::Layer::onEnter();
+    // Menus of equal priority are asked in the order they registered, so the
+    // full-screen background (added first) would take the touches meant for
+    // the two buttons. The buttons ask first; a disabled one declines and the
+    // background still takes the touch.
+    for (LumoButton* menu : {menuItemMenu_, resumeMenu_}) {
+        engine::TouchDispatcher::shared().removeHandler(static_cast<engine::SingleTouchHandler*>(menu));
+        engine::TouchDispatcher::shared().addSingleHandler(static_cast<engine::SingleTouchHandler*>(menu),
+                                                           engine::TouchDispatcher::kMenuPriority - 1, true);
+    }
+}
+
+void PauseScene::ResumeCall(engine::Ref*) {
+    // Only a level layer has a countdown to restart.
+    auto* lv = dynamic_cast<LevelScene*>(getParent());
+    if (lv && startlevel >= 1 && startlevel <= levels::kLevelCount)
+        LumoTimer::LumoSchedule(lv, kDisplayTime[startlevel - 1], 1.0f);
+    LumoSound::playEffect("Button.ogg");
+    setVisible(false);
+}
+
+void PauseScene::ReplayCall(engine::Ref*) {
+    LumoSound::playEffect("Button.ogg");
+    LumoNavigation::presentView(LevelSelectionScene::scene(), FadeColor, 1.0f);
+}
+
+void PauseScene::resumeenable() { resumeItem_->applyEnabled(true); }
+
+void PauseScene::levelenable() { menuItem_->applyEnabled(true); }
