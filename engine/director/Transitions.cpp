@@ -200,9 +200,12 @@ struct TransitionScene::Impl : public Ref {
     }
 
     // Shows picture through a grid deformed by a function of each corner,
-    // projected with a simple perspective about the window centre.
+    // projected with a simple perspective from an eye above the window centre,
+    // moved sideways by eyeShift (relative to the centre). Whatever the shift,
+    // points in the window plane stay where they are.
     template <class Deform>
-    void drawMesh3D(Renderer& r, Texture* picture, int cols, int rows, Deform deform, bool sortByDepth) {
+    void drawMesh3D(Renderer& r, Texture* picture, int cols, int rows, Deform deform, bool sortByDepth,
+                    Point eyeShift = Point(0, 0)) {
         const float eye = 1.5f * std::max(W, H);
         struct P {
             Point p;
@@ -218,7 +221,8 @@ struct TransitionScene::Impl : public Ref {
                 deform(sx, sy, v, c);
                 // v is relative to the window centre; z towards the viewer.
                 float k = eye / std::max(eye - v.z, 1.0f);
-                grid[size_t(y) * (cols + 1) + x] = {Point(W / 2 + v.x * k, H / 2 + v.y * k), v.z, c};
+                Point seen(eyeShift.x + (v.x - eyeShift.x) * k, eyeShift.y + (v.y - eyeShift.y) * k);
+                grid[size_t(y) * (cols + 1) + x] = {Point(W / 2 + seen.x, H / 2 + seen.y), v.z, c};
             }
         }
         beginMesh();
@@ -511,7 +515,8 @@ void TransitionScene::Impl::drawProgress(Renderer& r, TransitionKind kind, float
 void TransitionScene::Impl::drawFlip(Renderer& r, TransitionKind kind, float t) {
     // The outgoing scene turns edge-on in the first half, the incoming one
     // turns in from edge-on in the second; zoom kinds shrink to half size at
-    // the middle.
+    // the middle. The eye sits off the turning axis, so the face near edge-on
+    // is seen at a slant rather than as a line over a black window.
     bool zoom = kind == TransitionKind::ZoomFlipX || kind == TransitionKind::ZoomFlipY ||
                 kind == TransitionKind::ZoomFlipAngular;
     Vec3 axis;
@@ -540,7 +545,7 @@ void TransitionScene::Impl::drawFlip(Renderer& r, TransitionKind kind, float t) 
             v = rotateAbout(Vec3{(sx - W / 2) * scale, (sy - H / 2) * scale, 0}, axis, angle);
             c = Color4B{shade, shade, shade, uint8_t(opacity * 255)};
         },
-        true);
+        true, Point(-axis.y * W / 3, axis.x * H / 3));
 }
 
 void TransitionScene::Impl::drawPageTurn(Renderer& r, float t) {

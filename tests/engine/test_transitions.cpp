@@ -2,6 +2,7 @@
 // (half way it shows something other than either scene, it ends with the
 // incoming scene running, and its direction is the one its name says), and
 // the lifecycle around the hand-over.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -49,6 +50,26 @@ double meanAbsDiff(const Image& a, const Image& b) {
     for (size_t i = 0; i < a.rgba.size(); i += 4)
         for (int c = 0; c < 3; ++c) sum += uint64_t(std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
     return double(sum) / double(a.rgba.size() / 4 * 3);
+}
+
+// Share of pixels that are not (nearly) black.
+double litShare(const Image& img) {
+    size_t lit = 0, n = img.rgba.size() / 4;
+    for (size_t i = 0; i < img.rgba.size(); i += 4)
+        lit += std::max({img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]}) > 30 ? 1 : 0;
+    return n ? double(lit) / double(n) : 0;
+}
+
+bool isFlipKind(TransitionKind k) {
+    switch (k) {
+        case TransitionKind::FlipX:
+        case TransitionKind::FlipY:
+        case TransitionKind::FlipAngular:
+        case TransitionKind::ZoomFlipX:
+        case TransitionKind::ZoomFlipY:
+        case TransitionKind::ZoomFlipAngular: return true;
+        default: return false;
+    }
 }
 
 // The pixel at a window point (origin bottom left) of a 480 x 320 picture.
@@ -190,6 +211,9 @@ TEST_F(TransitionPictureTest, EveryKindShowsAMixHalfWayAndEndsWithTheIncomingSce
         keep(mid, kindName(kind));
         EXPECT_GT(meanAbsDiff(mid, run.outPicture), 8) << "half way must not still be the outgoing scene";
         EXPECT_GT(meanAbsDiff(mid, run.inPicture), 8) << "half way must not already be the incoming scene";
+        // Edge-on at the middle: seen from off the axis a face still shows.
+        if (isFlipKind(kind) || kind == TransitionKind::PageTurn)
+            EXPECT_GT(litShare(mid), 0.02) << "a 3D kind half way must show a face, not a black window";
 
         frames(15);
         if (std::getenv("TRANSITION_SHOTS")) keep(shotOfRunning(), std::string(kindName(kind)) + "-3q");
