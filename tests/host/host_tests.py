@@ -7,10 +7,12 @@ import json
 import os
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -35,7 +37,8 @@ def run(script, *options, surface=None):
 
 def read_png(path):
     """Width, height and RGBA rows of an 8-bit RGBA PNG (any filter)."""
-    data = open(path, "rb").read()
+    with open(path, "rb") as f:
+        data = f.read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
     pos, idat, ihdr = 8, b"", None
     while pos < len(data):
@@ -225,7 +228,72 @@ class Conversation(unittest.TestCase):
             shutil.rmtree(work, ignore_errors=True)
 
 
+def boxes_of(path):
+    """Bounding boxes (x0, y0, x1, y1) of the pure red and pure blue pixels of a PNG."""
+    w, h, rows = read_png(path)
+    found = {}
+    for y, row in enumerate(rows):
+        for x in range(w):
+            r, g, b = row[4 * x], row[4 * x + 1], row[4 * x + 2]
+            key = "red" if (r, g, b) == (255, 0, 0) else "blue" if (r, g, b) == (0, 0, 255) else None
+            if key:
+                x0, y0, x1, y1 = found.get(key, (x, y, x, y))
+                found[key] = (min(x0, x), min(y0, y), max(x1, x), max(y1, y))
+    return found
+
+
 class Desktop(unittest.TestCase):
+    def test_window_under_xvfb_shows_the_scene_stretched_and_closes_cleanly(self):
+        tools = [shutil.which(t) for t in ("Xvfb", "xwd", "convert")]
+        if not all(tools):
+            self.skipTest("needs Xvfb, xwd and convert (the set-up installs them)")
+        work = tempfile.mkdtemp(prefix="host_desktop_")
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        app = None
+        try:
+            ready, _, _ = select.select([read_fd], [], [], 20)
+            self.assertTrue(ready, "Xvfb did not start")
+            display = ":" + os.read(read_fd, 64).decode().strip()
+            env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+            env.pop("SDL_VIDEODRIVER", None)
+            env.pop("WAYLAND_DISPLAY", None)
+            # 600 x 300 pixels is not 3:2: the 480 x 320 window stretches to fill it.
+            app = subprocess.Popen([APP, "--desktop", "--surface", "600x300", "--assets", work,
+                                    "--writable", os.path.join(work, "w")],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env, cwd=work)
+            shot, png, boxes = os.path.join(work, "root.xwd"), os.path.join(work, "root.png"), {}
+            deadline = time.time() + 20
+            while time.time() < deadline and app.poll() is None:
+                with open(shot, "wb") as f:
+                    subprocess.run(["xwd", "-root", "-silent", "-display", display], stdout=f, timeout=20, check=True)
+                subprocess.run(["convert", shot, "-depth", "8", "PNG32:" + png], timeout=20, check=True)
+                boxes = boxes_of(png)
+                if "red" in boxes and "blue" in boxes:
+                    break
+                time.sleep(0.2)
+            self.assertIsNone(app.poll(), "the desktop host ended early")
+            self.assertIn("red", boxes, "the left half of the scene is not on the screen")
+            self.assertIn("blue", boxes, "the right half of the scene is not on the screen")
+            red, blue = boxes["red"], boxes["blue"]
+            self.assertEqual((red[2] - red[0] + 1, red[3] - red[1] + 1), (300, 300))
+            self.assertEqual((blue[2] - blue[0] + 1, blue[3] - blue[1] + 1), (300, 300))
+            self.assertEqual((blue[0], blue[1]), (red[2] + 1, red[1]), "the halves sit side by side")
+            # A window closed by the system (SIGTERM arrives as a quit event) ends the run cleanly.
+            app.send_signal(signal.SIGTERM)
+            out, err = app.communicate(timeout=20)
+            self.assertEqual(app.returncode, 0, err)
+        finally:
+            if app and app.poll() is None:
+                app.kill()
+                app.wait()
+            xvfb.terminate()
+            xvfb.wait(timeout=20)
+            os.close(read_fd)
+            shutil.rmtree(work, ignore_errors=True)
+
     def test_without_a_display_it_says_so_and_fails(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
         p = subprocess.run([APP, "--desktop"], input="", capture_output=True, text=True, timeout=30, env=env)
