@@ -1,0 +1,32 @@
+# The game under load, faults and bad input: seeded random play with the
+# game's invariants checked after every frame (stress_runner), and memory over
+# many level cycles (stress_tests).
+set(STRESS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+add_executable(stress_runner ${STRESS_DIR}/stress_runner.cpp ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp)
+target_link_libraries(stress_runner PRIVATE gamecode engine GTest::gtest)
+target_compile_definitions(stress_runner PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
+add_dependencies(stress_runner assets)
+
+# 20,000 events under the sanitizers (ASan reports and leaks end the run);
+# the plain build plays a shorter, different seed so both stay quick.
+if(SANITIZE)
+  add_test(NAME stress_random_play COMMAND stress_runner --seed 20261223 --events 20000)
+  set_tests_properties(stress_random_play PROPERTIES TIMEOUT 600)
+else()
+  add_test(NAME stress_random_play COMMAND stress_runner --seed 7 --events 5000)
+  set_tests_properties(stress_random_play PROPERTIES TIMEOUT 300)
+endif()
+
+# The checker itself: each broken invariant, injected half-way, must end the
+# run with the seed, the event index and what broke.
+if(NOT SANITIZE AND NOT TSAN)
+  foreach(fault score hints stack panel settings)
+    add_test(NAME stress_catches_${fault} COMMAND stress_runner --seed 3 --events 600 --inject ${fault})
+  endforeach()
+  set_tests_properties(stress_catches_score PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: score changed by 3")
+  set_tests_properties(stress_catches_hints PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: hint_global is -1")
+  set_tests_properties(stress_catches_stack PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: director stack holds 4 scenes")
+  set_tests_properties(stress_catches_panel PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: level 3 shows 15 panel pictures")
+  set_tests_properties(stress_catches_settings PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: stored settings unreadable: .*corrupt")
+endif()
