@@ -259,7 +259,34 @@ namespace {
 // Seeds of the shaking effects: fixed, so every run shakes the same way.
 constexpr uint64_t kShakeSeed = 0x5eed5eedull;
 
-class Shaky3D : public GridAction {
+// The common shape of an effect: nothing to do until it has a grid.
+class Effect : public GridAction {
+public:
+    void update(float t) final {
+        if (grid_) apply(*grid_, t);
+    }
+
+protected:
+    virtual void apply(GridBase& g, float t) = 0;
+};
+
+// Sets every vertex from its original by f(original), row by row.
+template <class F>
+void eachVertex(GridBase& g, F f) {
+    for (int y = 0; y <= g.size().rows; ++y)
+        for (int x = 0; x <= g.size().columns; ++x) g.setVertex(x, y, f(g.originalVertex(x, y)));
+}
+
+// Sets every tile from its original by f(x, y, original), row by row.
+template <class F>
+void eachTile(GridBase& g, F f) {
+    for (int y = 0; y < g.size().rows; ++y)
+        for (int x = 0; x < g.size().columns; ++x) g.setTile(x, y, f(x, y, g.originalTile(x, y)));
+}
+
+// The shaking effects draw from the same seed on every run and settle flat at
+// the end.
+class Shaking : public Effect {
 public:
     int range = 0;
     bool shakeZ = false;
@@ -267,193 +294,170 @@ public:
         GridAction::startWithTarget(target);
         rng_ = Rng(kShakeSeed);
     }
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
-        // Settles flat at the end.
-        if (t >= 1) {
-            g.reset();
-            return;
-        }
-        for (int y = 0; y <= g.size().rows; ++y)
-            for (int x = 0; x <= g.size().columns; ++x) {
-                Vertex3 v = g.originalVertex(x, y);
-                v.x += float(rng_.inRange(range));
-                v.y += float(rng_.inRange(range));
-                if (shakeZ) v.z += float(rng_.inRange(range));
-                g.setVertex(x, y, v);
-            }
+
+protected:
+    void apply(GridBase& g, float t) final {
+        if (t >= 1) g.reset();
+        else shake(g);
     }
-    Action* clone() const override;
+    virtual void shake(GridBase& g) = 0;
+    float offset() { return float(rng_.inRange(range)); }
+
 private:
     Rng rng_;
 };
 
-class Waves3D : public GridAction {
+class Shaky3D : public Shaking {
+public:
+    Action* clone() const override;
+private:
+    void shake(GridBase& g) override {
+        eachVertex(g, [&](Vertex3 v) {
+            v.x += offset();
+            v.y += offset();
+            if (shakeZ) v.z += offset();
+            return v;
+        });
+    }
+};
+
+// Parameters of the effects that run waves over the picture.
+class Wavy : public Effect {
 public:
     unsigned waves = 0;
     float amplitude = 0, amplitudeRate = 1;
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
-        for (int y = 0; y <= g.size().rows; ++y)
-            for (int x = 0; x <= g.size().columns; ++x) {
-                Vertex3 v = g.originalVertex(x, y);
-                v.z = std::sin(t * kPi * float(waves) * 2 + (v.x + v.y) * 0.01f) * amplitude * amplitudeRate;
-                g.setVertex(x, y, v);
-            }
-    }
-    Action* clone() const override;
+protected:
+    float phase(float t) const { return t * kPi * float(waves) * 2; }
+    float height() const { return amplitude * amplitudeRate; }
 };
 
-class Ripple3D : public GridAction {
+class Waves3D : public Wavy {
+public:
+    Action* clone() const override;
+private:
+    void apply(GridBase& g, float t) override {
+        eachVertex(g, [&](Vertex3 v) {
+            v.z = std::sin(phase(t) + (v.x + v.y) * 0.01f) * height();
+            return v;
+        });
+    }
+};
+
+class Ripple3D : public Wavy {
 public:
     Point center;
-    float radius = 0, amplitude = 0, amplitudeRate = 1;
-    unsigned waves = 0;
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
-        for (int y = 0; y <= g.size().rows; ++y)
-            for (int x = 0; x <= g.size().columns; ++x) {
-                Vertex3 v = g.originalVertex(x, y);
-                float d = std::hypot(v.x - center.x, v.y - center.y);
-                if (d < radius) {
-                    // Rings travel outwards and die off towards the rim.
-                    float inside = radius - d;
-                    float fall = (inside / radius) * (inside / radius);
-                    v.z = std::sin(t * kPi * float(waves) * 2 + inside * 0.1f) * amplitude * amplitudeRate * fall;
-                }
-                g.setVertex(x, y, v);
-            }
-    }
+    float radius = 0;
     Action* clone() const override;
+private:
+    void apply(GridBase& g, float t) override {
+        eachVertex(g, [&](Vertex3 v) {
+            float d = std::hypot(v.x - center.x, v.y - center.y);
+            if (d < radius) {
+                // Rings travel outwards and die off towards the rim.
+                float inside = radius - d;
+                float fall = (inside / radius) * (inside / radius);
+                v.z = std::sin(phase(t) + inside * 0.1f) * height() * fall;
+            }
+            return v;
+        });
+    }
 };
 
-class Liquid : public GridAction {
+class Liquid : public Wavy {
 public:
-    unsigned waves = 0;
-    float amplitude = 0, amplitudeRate = 1;
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
+    Action* clone() const override;
+private:
+    void apply(GridBase& g, float t) override {
         // The border stays put so the picture keeps its outline.
         for (int y = 1; y < g.size().rows; ++y)
             for (int x = 1; x < g.size().columns; ++x) {
                 Vertex3 v = g.originalVertex(x, y);
-                float phase = t * kPi * float(waves) * 2;
-                v.x += std::sin(phase + v.x * 0.01f) * amplitude * amplitudeRate;
-                v.y += std::sin(phase + v.y * 0.01f) * amplitude * amplitudeRate;
+                v.x += std::sin(phase(t) + v.x * 0.01f) * height();
+                v.y += std::sin(phase(t) + v.y * 0.01f) * height();
                 g.setVertex(x, y, v);
             }
     }
-    Action* clone() const override;
 };
 
-class Waves : public GridAction {
+class Waves : public Wavy {
 public:
-    unsigned waves = 0;
-    float amplitude = 0, amplitudeRate = 1;
     bool horizontal = false, vertical = false;
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
-        float phase = t * kPi * float(waves) * 2;
-        for (int y = 0; y <= g.size().rows; ++y)
-            for (int x = 0; x <= g.size().columns; ++x) {
-                Vertex3 o = g.originalVertex(x, y), v = o;
-                // Vertical waves run down the picture and push columns sideways;
-                // horizontal ones run across and push rows up and down.
-                if (vertical) v.x = o.x + std::sin(phase + o.y * 0.01f) * amplitude * amplitudeRate;
-                if (horizontal) v.y = o.y + std::sin(phase + o.x * 0.01f) * amplitude * amplitudeRate;
-                g.setVertex(x, y, v);
-            }
-    }
     Action* clone() const override;
+private:
+    void apply(GridBase& g, float t) override {
+        eachVertex(g, [&](Vertex3 o) {
+            Vertex3 v = o;
+            // Vertical waves run down the picture and push columns sideways;
+            // horizontal ones run across and push rows up and down.
+            if (vertical) v.x = o.x + std::sin(phase(t) + o.y * 0.01f) * height();
+            if (horizontal) v.y = o.y + std::sin(phase(t) + o.x * 0.01f) * height();
+            return v;
+        });
+    }
 };
 
-class Twirl : public GridAction {
+class Twirl : public Effect {
 public:
     Point center;
     unsigned twirls = 0;
     float amplitude = 0, amplitudeRate = 1;
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
+    Action* clone() const override;
+private:
+    void apply(GridBase& g, float t) override {
         const float cw = g.content().width / float(g.size().columns);
         const float ch = g.content().height / float(g.size().rows);
         // The turn swells and ebbs twirls times; it is zero at both ends.
         const float swing = std::cos(kPi / 2 + t * kPi * float(twirls) * 2) * 0.1f * amplitude * amplitudeRate;
-        for (int y = 0; y <= g.size().rows; ++y)
-            for (int x = 0; x <= g.size().columns; ++x) {
-                Vertex3 v = g.originalVertex(x, y);
-                float dx = v.x - center.x, dy = v.y - center.y;
-                // Distance in cells, so the twist per cell does not depend on
-                // the picture's size.
-                float r = std::hypot(cw > 0 ? dx / cw : 0, ch > 0 ? dy / ch : 0);
-                float a = r * swing;
-                float c = std::cos(a), s = std::sin(a);
-                v.x = center.x + c * dx + s * dy;
-                v.y = center.y - s * dx + c * dy;
-                g.setVertex(x, y, v);
-            }
+        eachVertex(g, [&](Vertex3 v) {
+            float dx = v.x - center.x, dy = v.y - center.y;
+            // Distance in cells, so the twist per cell does not depend on
+            // the picture's size.
+            float r = std::hypot(cw > 0 ? dx / cw : 0, ch > 0 ? dy / ch : 0);
+            float a = r * swing;
+            float c = std::cos(a), s = std::sin(a);
+            v.x = center.x + c * dx + s * dy;
+            v.y = center.y - s * dx + c * dy;
+            return v;
+        });
     }
-    Action* clone() const override;
 };
 
-class Lens3D : public GridAction {
+class Lens3D : public Effect {
 public:
     Point center;
     float radius = 0;
     static constexpr float kLensEffect = 0.7f;
-    void update(float) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
-        // A fixed bulge: height falls from 0.7·radius at the centre to 0 at
-        // the rim, as ((radius - d) / radius)^0.7.
-        for (int y = 0; y <= g.size().rows; ++y)
-            for (int x = 0; x <= g.size().columns; ++x) {
-                Vertex3 v = g.originalVertex(x, y);
-                float d = std::hypot(v.x - center.x, v.y - center.y);
-                if (radius > 0 && d < radius) {
-                    float share = (radius - d) / radius;
-                    v.z = std::pow(share, kLensEffect) * radius * kLensEffect;
-                }
-                g.setVertex(x, y, v);
-            }
-    }
-    Action* clone() const override;
-};
-
-class ShakyTiles3D : public GridAction {
-public:
-    int range = 0;
-    bool shakeZ = false;
-    void startWithTarget(Node* target) override {
-        GridAction::startWithTarget(target);
-        rng_ = Rng(kShakeSeed);
-    }
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
-        if (t >= 1) {
-            g.reset();
-            return;
-        }
-        // Each tile jitters as a whole, keeping its shape.
-        for (int y = 0; y < g.size().rows; ++y)
-            for (int x = 0; x < g.size().columns; ++x) {
-                float dx = float(rng_.inRange(range)), dy = float(rng_.inRange(range));
-                float dz = shakeZ ? float(rng_.inRange(range)) : 0;
-                g.setTile(x, y, moved(g.originalTile(x, y), dx, dy, dz));
-            }
-    }
     Action* clone() const override;
 private:
-    Rng rng_;
+    void apply(GridBase& g, float) override {
+        // A fixed bulge: height falls from 0.7·radius at the centre to 0 at
+        // the rim, as ((radius - d) / radius)^0.7.
+        eachVertex(g, [&](Vertex3 v) {
+            float d = std::hypot(v.x - center.x, v.y - center.y);
+            if (radius > 0 && d < radius) {
+                float share = (radius - d) / radius;
+                v.z = std::pow(share, kLensEffect) * radius * kLensEffect;
+            }
+            return v;
+        });
+    }
 };
 
-class ShatteredTiles3D : public GridAction {
+class ShakyTiles3D : public Shaking {
+public:
+    Action* clone() const override;
+private:
+    void shake(GridBase& g) override {
+        // Each tile jitters as a whole, keeping its shape.
+        eachTile(g, [&](int, int, const GridBase::Quad& q) {
+            float dx = offset(), dy = offset();
+            float dz = shakeZ ? offset() : 0;
+            return moved(q, dx, dy, dz);
+        });
+    }
+};
+
+class ShatteredTiles3D : public Effect {
 public:
     int range = 0;
     bool shatterZ = false;
@@ -461,29 +465,27 @@ public:
         GridAction::startWithTarget(target);
         shattered_ = false;
     }
-    void update(float) override {
-        if (!grid_ || shattered_) return;
-        shattered_ = true;
-        Rng rng(kShakeSeed);
-        GridBase& g = *grid_;
-        // Every corner of every tile flies off by its own amount, once.
-        for (int y = 0; y < g.size().rows; ++y)
-            for (int x = 0; x < g.size().columns; ++x) {
-                GridBase::Quad q = g.originalTile(x, y);
-                for (Vertex3* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
-                    v->x += float(rng.inRange(range));
-                    v->y += float(rng.inRange(range));
-                    if (shatterZ) v->z += float(rng.inRange(range));
-                }
-                g.setTile(x, y, q);
-            }
-    }
     Action* clone() const override;
 private:
+    void apply(GridBase& g, float) override {
+        if (shattered_) return;
+        shattered_ = true;
+        Rng rng(kShakeSeed);
+        // Every corner of every tile flies off by its own amount, once.
+        eachTile(g, [&](int, int, GridBase::Quad q) {
+            for (Vertex3* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+                v->x += float(rng.inRange(range));
+                v->y += float(rng.inRange(range));
+                if (shatterZ) v->z += float(rng.inRange(range));
+            }
+            return q;
+        });
+    }
     bool shattered_ = false;
 };
 
-class ShuffleTiles : public GridAction {
+// Effects that take the tiles in a seeded order fixed at the start.
+class Ordered : public Effect {
 public:
     unsigned seed = 0;
     void startWithTarget(Node* target) override {
@@ -491,32 +493,34 @@ public:
         const GridSize s = grid_->size();
         order_ = Rng(seed).permutation(s.columns * s.rows);
     }
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
-        const int cols = g.size().columns;
-        // Tile i glides in a straight line to the place of tile order_[i].
-        for (int y = 0; y < g.size().rows; ++y)
-            for (int x = 0; x < cols; ++x) {
-                int dest = order_[size_t(y * cols + x)];
-                GridBase::Quad from = g.originalTile(x, y), to = g.originalTile(dest % cols, dest / cols);
-                float dx = (to.bl.x - from.bl.x) * t, dy = (to.bl.y - from.bl.y) * t;
-                if (t == 1.0f) {
-                    dx = to.bl.x - from.bl.x;
-                    dy = to.bl.y - from.bl.y;
-                }
-                g.setTile(x, y, moved(from, dx, dy, 0));
-            }
-    }
+protected:
+    std::vector<int> order_;
+};
+
+class ShuffleTiles : public Ordered {
+public:
     Action* clone() const override;
 private:
-    std::vector<int> order_;
+    void apply(GridBase& g, float t) override {
+        const int cols = g.size().columns;
+        // Tile i glides in a straight line to the place of tile order_[i].
+        eachTile(g, [&](int x, int y, const GridBase::Quad& from) {
+            int dest = order_[size_t(y * cols + x)];
+            GridBase::Quad to = g.originalTile(dest % cols, dest / cols);
+            float dx = (to.bl.x - from.bl.x) * t, dy = (to.bl.y - from.bl.y) * t;
+            if (t == 1.0f) {
+                dx = to.bl.x - from.bl.x;
+                dy = to.bl.y - from.bl.y;
+            }
+            return moved(from, dx, dy, 0);
+        });
+    }
 };
 
 // The fade-out tiles: a front sweeps across the grid and each tile shrinks to
 // its centre as the front passes. orderOf gives a tile's place along the sweep
 // (0 = first to go, 1 = last).
-class FadeOutTiles : public GridAction {
+class FadeOutTiles : public Effect {
 public:
     enum class Way { TR, BL, Up, Down };
     Way way = Way::TR;
@@ -533,29 +537,21 @@ public:
         }
         return 0;
     }
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
-        for (int y = 0; y < g.size().rows; ++y)
-            for (int x = 0; x < g.size().columns; ++x) {
-                float s = std::clamp((orderOf(x, y) + kBand - t * (1 + kBand)) / kBand, 0.0f, 1.0f);
-                g.setTile(x, y, scaledAboutCentre(g.originalTile(x, y), s));
-            }
-    }
     Action* clone() const override;
+private:
+    void apply(GridBase& g, float t) override {
+        eachTile(g, [&](int x, int y, const GridBase::Quad& q) {
+            float s = std::clamp((orderOf(x, y) + kBand - t * (1 + kBand)) / kBand, 0.0f, 1.0f);
+            return scaledAboutCentre(q, s);
+        });
+    }
 };
 
-class TurnOffTiles : public GridAction {
+class TurnOffTiles : public Ordered {
 public:
-    unsigned seed = 0;
-    void startWithTarget(Node* target) override {
-        GridAction::startWithTarget(target);
-        const GridSize s = grid_->size();
-        order_ = Rng(seed).permutation(s.columns * s.rows);
-    }
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
+    Action* clone() const override;
+private:
+    void apply(GridBase& g, float t) override {
         const int cols = g.size().columns, n = int(order_.size());
         int off = t >= 1 ? n : std::clamp(int(t * float(n)), 0, n);
         for (int i = 0; i < n; ++i) {
@@ -564,92 +560,75 @@ public:
             g.setTile(x, y, scaledAboutCentre(g.originalTile(x, y), i < off ? 0.0f : 1.0f));
         }
     }
+};
+
+class WavesTiles3D : public Wavy {
+public:
     Action* clone() const override;
 private:
-    std::vector<int> order_;
-};
-
-class WavesTiles3D : public GridAction {
-public:
-    unsigned waves = 0;
-    float amplitude = 0, amplitudeRate = 1;
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
+    void apply(GridBase& g, float t) override {
         // Tiles rise and sink whole, by the wave at their bottom-left corner.
-        for (int y = 0; y < g.size().rows; ++y)
-            for (int x = 0; x < g.size().columns; ++x) {
-                GridBase::Quad q = g.originalTile(x, y);
-                float z = std::sin(t * kPi * float(waves) * 2 + (q.bl.x + q.bl.y) * 0.01f) * amplitude * amplitudeRate;
-                g.setTile(x, y, moved(q, 0, 0, z));
-            }
+        eachTile(g, [&](int, int, const GridBase::Quad& q) {
+            return moved(q, 0, 0, std::sin(phase(t) + (q.bl.x + q.bl.y) * 0.01f) * height());
+        });
     }
-    Action* clone() const override;
 };
 
-class JumpTiles3D : public GridAction {
+class JumpTiles3D : public Effect {
 public:
     unsigned jumps = 0;
     float amplitude = 0, amplitudeRate = 1;
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
+    Action* clone() const override;
+private:
+    void apply(GridBase& g, float t) override {
         // Checkerboard: the two colours of tiles jump in opposite phase.
         float up = std::sin(kPi * t * float(jumps) * 2) * amplitude * amplitudeRate;
-        for (int y = 0; y < g.size().rows; ++y)
-            for (int x = 0; x < g.size().columns; ++x)
-                g.setTile(x, y, moved(g.originalTile(x, y), 0, 0, (x + y) % 2 == 0 ? up : -up));
+        eachTile(g, [&](int x, int y, const GridBase::Quad& q) { return moved(q, 0, 0, (x + y) % 2 == 0 ? up : -up); });
     }
-    Action* clone() const override;
 };
 
 // Flips of a 1 x 1 mesh: the picture turns half a turn about its vertical
 // (FlipX) or horizontal (FlipY) centre line and ends mirrored.
-class Flip3D : public GridAction {
+class Flip3D : public Effect {
 public:
     bool aboutVertical = true;
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
+    Action* clone() const override;
+private:
+    void apply(GridBase& g, float t) override {
         const float cx = g.content().width / 2, cy = g.content().height / 2;
         float a = kPi * t;
         float c = t >= 1 ? -1.0f : std::cos(a), s = t >= 1 ? 0.0f : std::sin(a);
-        for (int y = 0; y <= 1; ++y)
-            for (int x = 0; x <= 1; ++x) {
-                Vertex3 v = g.originalVertex(x, y);
-                if (aboutVertical) {
-                    float d = v.x - cx;
-                    v.x = cx + d * c;
-                    v.z = d * s;
-                } else {
-                    float d = v.y - cy;
-                    v.y = cy + d * c;
-                    v.z = d * s;
-                }
-                g.setVertex(x, y, v);
+        eachVertex(g, [&](Vertex3 v) {
+            if (aboutVertical) {
+                float d = v.x - cx;
+                v.x = cx + d * c;
+                v.z = d * s;
+            } else {
+                float d = v.y - cy;
+                v.y = cy + d * c;
+                v.z = d * s;
             }
+            return v;
+        });
     }
-    Action* clone() const override;
 };
 
 // Alternate rows slide out right and left (SplitRows), or alternate columns up
 // and down (SplitCols), by the content's width or height.
-class Split : public GridAction {
+class Split : public Effect {
 public:
     bool rows = true;
-    void update(float t) override {
-        if (!grid_) return;
-        GridBase& g = *grid_;
-        const float w = g.content().width, h = g.content().height;
-        for (int y = 0; y < g.size().rows; ++y)
-            for (int x = 0; x < g.size().columns; ++x) {
-                int lane = rows ? y : x;
-                float dir = lane % 2 == 0 ? 1.0f : -1.0f;
-                float dx = rows ? dir * w * t : 0, dy = rows ? 0 : dir * h * t;
-                g.setTile(x, y, moved(g.originalTile(x, y), dx, dy, 0));
-            }
-    }
     Action* clone() const override;
+private:
+    void apply(GridBase& g, float t) override {
+        const float w = g.content().width, h = g.content().height;
+        eachTile(g, [&](int x, int y, const GridBase::Quad& q) {
+            int lane = rows ? y : x;
+            float dir = lane % 2 == 0 ? 1.0f : -1.0f;
+            float dx = rows ? dir * w * t : 0, dy = rows ? 0 : dir * h * t;
+            return moved(q, dx, dy, 0);
+        });
+    }
 };
 
 template <class T>
@@ -683,6 +662,22 @@ Action* Split::clone() const {
     return rows ? effects::splitRows(duration_, unsigned(gridSize_.rows)) : effects::splitCols(duration_, unsigned(gridSize_.columns));
 }
 
+template <class T>
+T* wavy(float duration, GridSize grid, bool tiled, unsigned waves, float amplitude) {
+    auto* a = make<T>(duration, grid, tiled, false);
+    a->waves = waves;
+    a->amplitude = amplitude;
+    return a;
+}
+
+template <class T>
+T* shaking(float duration, GridSize grid, bool tiled, int range, bool shakeZ) {
+    auto* a = make<T>(duration, grid, tiled, false);
+    a->range = range;
+    a->shakeZ = shakeZ;
+    return a;
+}
+
 FadeOutTiles* fadeOut(float duration, GridSize grid, FadeOutTiles::Way way) {
     auto* a = make<FadeOutTiles>(duration, grid, true, true);
     a->way = way;
@@ -694,39 +689,26 @@ FadeOutTiles* fadeOut(float duration, GridSize grid, FadeOutTiles::Way way) {
 namespace effects {
 
 GridAction* shaky3D(float duration, GridSize grid, int range, bool shakeZ) {
-    auto* a = make<Shaky3D>(duration, grid, false, false);
-    a->range = range;
-    a->shakeZ = shakeZ;
-    return a;
+    return shaking<Shaky3D>(duration, grid, false, range, shakeZ);
 }
 
 GridAction* waves3D(float duration, GridSize grid, unsigned waves, float amplitude) {
-    auto* a = make<Waves3D>(duration, grid, false, false);
-    a->waves = waves;
-    a->amplitude = amplitude;
-    return a;
+    return wavy<Waves3D>(duration, grid, false, waves, amplitude);
 }
 
 GridAction* ripple3D(float duration, GridSize grid, Point center, float radius, unsigned waves, float amplitude) {
-    auto* a = make<Ripple3D>(duration, grid, false, false);
+    auto* a = wavy<Ripple3D>(duration, grid, false, waves, amplitude);
     a->center = center;
     a->radius = radius;
-    a->waves = waves;
-    a->amplitude = amplitude;
     return a;
 }
 
 GridAction* liquid(float duration, GridSize grid, unsigned waves, float amplitude) {
-    auto* a = make<Liquid>(duration, grid, false, false);
-    a->waves = waves;
-    a->amplitude = amplitude;
-    return a;
+    return wavy<Liquid>(duration, grid, false, waves, amplitude);
 }
 
 GridAction* waves(float duration, GridSize grid, unsigned waves, float amplitude, bool horizontal, bool vertical) {
-    auto* a = make<Waves>(duration, grid, false, false);
-    a->waves = waves;
-    a->amplitude = amplitude;
+    auto* a = wavy<Waves>(duration, grid, false, waves, amplitude);
     a->horizontal = horizontal;
     a->vertical = vertical;
     return a;
@@ -741,10 +723,7 @@ GridAction* twirl(float duration, GridSize grid, Point center, unsigned twirls, 
 }
 
 GridAction* shakyTiles3D(float duration, GridSize grid, int range, bool shakeZ) {
-    auto* a = make<ShakyTiles3D>(duration, grid, true, false);
-    a->range = range;
-    a->shakeZ = shakeZ;
-    return a;
+    return shaking<ShakyTiles3D>(duration, grid, true, range, shakeZ);
 }
 
 GridAction* shatteredTiles3D(float duration, GridSize grid, int range, bool shatterZ) {
@@ -772,10 +751,7 @@ GridAction* turnOffTiles(float duration, GridSize grid, unsigned seed) {
 }
 
 GridAction* wavesTiles3D(float duration, GridSize grid, unsigned waves, float amplitude) {
-    auto* a = make<WavesTiles3D>(duration, grid, true, false);
-    a->waves = waves;
-    a->amplitude = amplitude;
-    return a;
+    return wavy<WavesTiles3D>(duration, grid, true, waves, amplitude);
 }
 
 GridAction* jumpTiles3D(float duration, GridSize grid, unsigned jumps, float amplitude) {
