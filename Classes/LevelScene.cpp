@@ -251,14 +251,10 @@ bool LevelScene::init() {
 void LevelScene::computeHomes() {
     const engine::Size w = winSize();
     for (int i = 1; i <= kN; ++i) {
-        const levels::DesignPoint d = row_->objects[i - 1];
-        homeX_[i] = static_cast<int>(w.width * float(d.x) * (1.0f / 1024.0f));
-        homeY_[i] = static_cast<int>(w.height * float(d.y) / 768.0f);
+        const levels::HomePoint home = levels::homePosition(row_->objects[i - 1], w.width, w.height);
+        homeX_[i] = home.x;
+        homeY_[i] = home.y;
     }
-    // Objects just above the frame would sit under the panel's edge: lift them.
-    for (int i = 1; i <= kN; ++i)
-        if (homeY_[i] >= 200 && homeY_[i] <= 260)
-            homeY_[i] = static_cast<int>(float(homeY_[i]) + w.height * 30.0f / 768.0f);
 }
 
 void LevelScene::pickSeven() {

@@ -66,6 +66,15 @@ const LevelRow* row(int n) {
     return &table.rows[n - 1];
 }
 
+HomePoint homePosition(DesignPoint d, float winW, float winH) {
+    HomePoint home;
+    home.x = static_cast<int>(winW * float(d.x) * (1.0f / 1024.0f));
+    home.y = static_cast<int>(winH * float(d.y) / 768.0f);
+    // The band is tested on the truncated window value, not the design value.
+    if (home.y >= 200 && home.y <= 260) home.y = static_cast<int>(float(home.y) + winH * 30.0f / 768.0f);
+    return home;
+}
+
 AssetNames assetNames(int n) {
     AssetNames names{};
     std::snprintf(names.background, sizeof names.background, "Backgrounds-Level-%02d.png", n);

@@ -34,6 +34,14 @@ struct LevelRow {
     bool logsScoreOnCompletion;       // Levels 2..15
 };
 
+// An object's home in whole window points, in a window of winW x winH points:
+// the design point carried over and truncated, then lifted by 30 design points
+// when it would land in the band 200..260 just above the panel.
+struct HomePoint {
+    int x, y;
+};
+HomePoint homePosition(DesignPoint d, float winW, float winH);
+
 // Row of level n (1..15); nullptr outside that range.
 const LevelRow* row(int n);
 

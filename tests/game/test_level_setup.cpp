@@ -1,0 +1,212 @@
+// Level set-up: home positions and the band rule, the assets of every row, the
+// pick of seven and the panel, the switches of the table, labels, analytics.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "LevelScenes.h"
+#include "LevelTable.h"
+#include "engine/render/Renderer.h"
+#include "tests/game/LevelFixture.h"
+
+using test::LevelPlay;
+
+namespace {
+
+std::string textureOf(engine::Sprite* sprite) {
+    return sprite && sprite->getTexture() ? sprite->getTexture()->key : std::string("<none>");
+}
+
+}  // namespace
+
+TEST(LevelSetup, HomePositionsTruncateAndLiftTheBandAbovePanel) {
+    // Design y -> window y in the 480 x 320 window; the band 200..260 is lifted
+    // by 30 design points (12.5 window points, truncated).
+    struct Case {
+        levels::DesignPoint design;
+        int x, y;
+    } cases[] = {
+        {{65, 409}, 30, 170},
+        {{100, 479}, 46, 199},   // just below the band
+        {{100, 480}, 46, 212},   // 200 is lifted
+        {{100, 626}, 46, 272},   // 260 is lifted
+        {{100, 627}, 46, 261},   // 261 stays
+        {{420, 500}, 196, 220},  // 208 before the lift
+        {{1024, 768}, 480, 320},
+        {{0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const levels::HomePoint h = levels::homePosition(c.design, 480, 320);
+        EXPECT_EQ(h.x, c.x) << "design " << c.design.x << "," << c.design.y;
+        EXPECT_EQ(h.y, c.y) << "design " << c.design.x << "," << c.design.y;
+    }
+}
+
+TEST(LevelSetup, ObjectsStandAtTheirHomesAtMeanScale) {
+    LevelPlay play(1);
+    LevelScene& lv = play.lv();
+    EXPECT_EQ(play.home(1), engine::Point(30, 170));
+    EXPECT_EQ(play.home(6), engine::Point(196, 220)) << "design (420, 500) is lifted out of the band";
+    const float s = LevelScene::meanScale();
+    EXPECT_NEAR(s, 0.442708f, 1e-6);
+    for (int i = 1; i <= 15; ++i) {
+        EXPECT_TRUE(lv.isAtHome(i)) << i;
+        EXPECT_EQ(lv.objectPicture(i)->getPosition(), play.home(i)) << i;
+        EXPECT_FLOAT_EQ(lv.objectPicture(i)->getScale(), s) << i;
+        EXPECT_TRUE(lv.objectPicture(i)->isVisible()) << i;
+        const levels::HomePoint h = levels::homePosition(lv.row().objects[i - 1], 480, 320);
+        EXPECT_EQ(lv.homeX(i), h.x) << i;
+        EXPECT_EQ(lv.homeY(i), h.y) << i;
+    }
+}
+
+TEST(LevelSetup, EveryRowLoadsItsOwnPictures) {
+    for (int n = 1; n <= 15; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        LevelPlay play(n);
+        LevelScene& lv = play.lv();
+        EXPECT_EQ(lv.number(), n);
+        EXPECT_TRUE(play.game.sceneIs("Level" + std::to_string(n) + "Scene"));
+        const std::string nn = (n < 10 ? "0" : "") + std::to_string(n);
+        const std::string upper = n == 1 ? "Upper-Objects-Level-1.png" : "Upper-Objects-Level-" + nn + ".png";
+        // Pictures in the order they were added: background, upper objects, 15 objects, frame, ...
+        const auto& kids = lv.getChildren();
+        ASSERT_GE(kids.size(), 20u);
+        EXPECT_EQ(textureOf(static_cast<engine::Sprite*>(kids[0])), "Backgrounds-Level-" + nn + ".png");
+        EXPECT_EQ(textureOf(static_cast<engine::Sprite*>(kids[1])), upper);
+        for (int i = 1; i <= 15; ++i) {
+            EXPECT_EQ(textureOf(lv.objectPicture(i)),
+                      "Hidden Objects Backgrounds Level " + nn + " (" + std::to_string(i) + ").png");
+            EXPECT_EQ(textureOf(lv.panelPicture(i)),
+                      "Hidden-Objects-Panel-Level-" + nn + "-(" + std::to_string(i) + ").png");
+            EXPECT_FALSE(lv.objectPicture(i)->getTexture()->isPlaceholder) << i;
+        }
+        EXPECT_EQ(textureOf(static_cast<engine::Sprite*>(kids[17])), "Frame.png");
+        EXPECT_EQ(textureOf(lv.pauseButton()), "pause.png");
+        EXPECT_EQ(textureOf(lv.hintButton()), "hint.png");
+    }
+}
+
+TEST(LevelSetup, TableSwitchesScaleButtonsPanelAndLabels) {
+    const float s = LevelScene::meanScale();
+    const float fx = 480.0f / 1024.0f, fy = 320.0f / 768.0f;
+    struct Case {
+        int level;
+        float pauseX, pauseY, hintX, hintY;
+        float hintDesignY;
+        float panel;
+        const char* font;
+        const char* score;
+    } cases[] = {
+        {1, s * 0.95f, s * 0.95f, s, s, 90, 0.85f, "GROBOLD", "%d"},
+        {2, s * 0.95f, s * 0.95f, s * 0.95f, s * 0.95f, 95, 0.7f, "GROBOLD", "%d "},
+        {3, s * 0.95f, s * 0.95f, s * 0.95f, s * 0.95f, 95, 0.85f, "Cheeseburger", "%d "},
+        {5, s * 0.95f, s * 0.95f, s * 0.95f, s * 0.95f, 95, 0.85f, "Cheeseburger", "%d "},
+        {6, fx * 0.95f, fy * 0.95f, fx * 0.95f, fy * 0.95f, 95, 0.85f, "Cheeseburger", "%d "},
+        {15, fx * 0.95f, fy * 0.95f, fx * 0.95f, fy * 0.95f, 95, 0.85f, "Cheeseburger", "%d "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        score_global = 0;
+        LevelPlay play(c.level);
+        score_global = 0;
+        LevelScene& lv = play.lv();
+        EXPECT_STREQ(lv.row().labelFont, c.font);
+        EXPECT_FLOAT_EQ(lv.pauseButton()->getScaleX(), c.pauseX);
+        EXPECT_FLOAT_EQ(lv.pauseButton()->getScaleY(), c.pauseY);
+        EXPECT_FLOAT_EQ(lv.hintButton()->getScaleX(), c.hintX);
+        EXPECT_FLOAT_EQ(lv.hintButton()->getScaleY(), c.hintY);
+        EXPECT_EQ(lv.pauseButton()->getPosition(), LevelScene::design(190, 155));
+        EXPECT_EQ(lv.hintButton()->getPosition(), LevelScene::design(145, c.hintDesignY));
+        for (int i : play.panel()) EXPECT_FLOAT_EQ(lv.panelPicture(i)->getScale(), s * c.panel) << i;
+        EXPECT_EQ(lv.scoreLabel()->getString(), engine::format(c.score, 0));
+        EXPECT_EQ(lv.timerLabel()->getString(), "03:00");
+        EXPECT_EQ(lv.hintLabel()->getString(), "999");
+        struct LabelCase {
+            engine::Label* label;
+            float designX, designY, size;
+        } labels[] = {{lv.hintLabel(), 190, 100, 30}, {lv.timerLabel(), 27, 100, 30}, {lv.scoreLabel(), 27, 155, 25}};
+        for (const LabelCase& l : labels) {
+            SCOPED_TRACE(l.label->getString());
+            EXPECT_EQ(l.label->getPosition(), LevelScene::design(l.designX, l.designY));
+            EXPECT_FLOAT_EQ(l.label->fontSize(), l.size);
+            EXPECT_FLOAT_EQ(l.label->getScale(), s);
+            EXPECT_EQ(l.label->getAnchorPoint(), engine::Point(0, 0.5f));
+            EXPECT_EQ(l.label->getColor().r, 239);
+            EXPECT_EQ(l.label->getColor().g, 198);
+            EXPECT_EQ(l.label->getColor().b, 8);
+            EXPECT_TRUE(l.label->isVisible());
+        }
+    }
+}
+
+TEST(LevelSetup, SetUpWritesStartlevelDigitsAndAnalytics) {
+    for (int n : {1, 7, 15}) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        test::GameHarness game;
+        startlevel = 0;
+        minutes = 0;
+        seconds = 0;
+        game.clearJava();
+        game.clearLog();
+        ASSERT_TRUE(game.open("Level" + std::to_string(n) + "Scene"));
+        auto* lv = game.layerAs<LevelScene>();
+        ASSERT_NE(lv, nullptr);
+        EXPECT_EQ(startlevel, n);
+        EXPECT_EQ(lv->minutesLeft(), 3);
+        EXPECT_EQ(lv->secondsLeft(), 1);
+        // Only Level 1 counts down in the globals.
+        EXPECT_EQ(minutes, n == 1 ? 3 : 0);
+        EXPECT_EQ(seconds, n == 1 ? 1 : 0);
+        EXPECT_EQ(game.countLog("in level1 scene"), n == 1 ? 1 : 0);
+        std::vector<std::string> screens;
+        for (const auto& r : game.javaCalls())
+            if (r.method == "sendScreen") screens.push_back(test::argText(r.args.at(0)));
+        EXPECT_EQ(screens, std::vector<std::string>{"Brambleton_Level" + std::to_string(n) + "Scene"});
+        EXPECT_GE(game.countJava("mainScreenFalse"), 1) << "the main screen is not showing";
+        EXPECT_EQ(game.countJava("mainScreenTrue"), 0);
+        EXPECT_TRUE(lv->isTouchEnabled());
+        EXPECT_TRUE(lv->isBackKeyEnabled());
+        EXPECT_FALSE(lv->isPauseOpen());
+    }
+}
+
+TEST(LevelSetup, PickIsSevenDistinctDrawsShownLeftToRight) {
+    std::set<int> everPicked;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        // What the rule gives for this seed: the first seven distinct draws.
+        engine::Random::seed(seed);
+        std::vector<int> expected;
+        while (expected.size() < 7) {
+            const int r = int(engine::Random::next32() % 15u) + 1;
+            if (std::find(expected.begin(), expected.end(), r) == expected.end()) expected.push_back(r);
+        }
+        LevelPlay play(3, seed);
+        LevelScene& lv = play.lv();
+        std::vector<int> picked;
+        for (int j = 1; j <= 7; ++j) picked.push_back(lv.picked(j));
+        EXPECT_EQ(picked, expected);
+        EXPECT_EQ(play.panel(), picked) << "panel left to right in the order drawn";
+        for (int j = 1; j <= 7; ++j) {
+            EXPECT_EQ(lv.panelPicture(picked[j - 1])->getPosition(), LevelScene::design(290.0f + 90.0f * j, 150));
+            everPicked.insert(picked[j - 1]);
+        }
+        for (int i = 1; i <= 15; ++i) {
+            const bool inPick = std::find(picked.begin(), picked.end(), i) != picked.end();
+            EXPECT_EQ(lv.panelPicture(i)->isVisible(), inPick) << i;
+        }
+    }
+    EXPECT_EQ(everPicked.size(), 15u) << "over a dozen picks every object turns up";
+}
+
+TEST(LevelSetup, EachEntryMakesAFreshLevel) {
+    LevelPlay play(4);
+    play.tapHome(play.clearListed());
+    play.game.wait(1.0);
+    ASSERT_EQ(play.foundTotal(), 1);
+    ASSERT_TRUE(play.game.open("Level4Scene"));
+    EXPECT_EQ(play.foundTotal(), 0);
+    EXPECT_EQ(play.lv().timerLabel()->getString(), "03:00");
+    for (int i = 1; i <= 15; ++i) EXPECT_TRUE(play.lv().isAtHome(i)) << i;
+}
