@@ -5,45 +5,22 @@
 // The scenes are level-like: a full-window picture, fifteen object pictures
 // and a full-window frame with transparency. The game's generated assets are
 // used when the build made them, painted stand-ins otherwise.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
-#include "engine/director/Director.h"
+#include "bench/BenchSupport.h"
 #include "engine/director/Transitions.h"
-#include "engine/render/sdl/SdlRenderer.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 800;
 constexpr float kStep = 1.0f / 60;
-
-Image paintedPicture(int w, int h, bool alpha, int seed) {
-    Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.rgba.data() + (size_t(y) * w + x) * 4;
-            float fx = float(x) / float(w), fy = float(y) / float(h);
-            p[0] = uint8_t(120 + 100 * std::sin(6 * fx + seed));
-            p[1] = uint8_t(120 + 100 * std::cos(5 * fy + seed * 2));
-            p[2] = uint8_t(120 + 100 * std::sin(4 * (fx + fy) + seed * 3));
-            float edge = std::min({fx, fy, 1 - fx, 1 - fy});
-            p[3] = alpha ? (edge < 0.08f ? 255 : 0) : 255;
-        }
-    return img;
-}
 
 struct Fixture {
     std::unique_ptr<SdlRenderer> renderer;
@@ -54,7 +31,8 @@ struct Fixture {
 
     Sprite* picture(const std::string& file, int w, int h, bool alpha, int seed) {
         if (!FileUtils::assetPath(file).empty()) return Sprite::create(file);
-        Texture* t = renderer->createTextureFromImage(paintedPicture(w, h, alpha, seed));
+        Texture* t = renderer->createTextureFromImage(
+            bench::paintedPicture(w, h, alpha ? bench::Coverage::Border : bench::Coverage::Opaque, seed));
         Sprite* s = Sprite::createWithTexture(t);
         t->release();
         return s;
@@ -85,12 +63,8 @@ struct Fixture {
 
     Fixture() {
         Log::setStderrEnabled(false);
-        GLView::shared().setDesignResolutionSize(480, 320, GLView::Policy::ExactFit);
-        GLView::shared().setFrameSize(kWidth, kHeight);
+        renderer = bench::offscreenTarget();
         Director::shared().setOpenGLView(&GLView::shared());
-        renderer = SdlRenderer::createOffscreen(kWidth, kHeight);
-        setRenderer(renderer.get());
-        FileUtils::setAssetsDir(BENCH_ASSETS_DIR);
         out = levelScene(1);
         in = levelScene(2);
 
@@ -160,7 +134,7 @@ void BM_PlainFrame(benchmark::State& state) {
     fixture().show(nullptr, 0);
     frameLoop(state);
 }
-BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_FadeColorFrame(benchmark::State& state) {
     // A quarter of the way: the outgoing scene half covered by the colour.
@@ -168,14 +142,14 @@ void BM_FadeColorFrame(benchmark::State& state) {
     fixture().show(&kind, 0.25f);
     frameLoop(state);
 }
-BENCHMARK(BM_FadeColorFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FadeColorFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_PageTurnFrame(benchmark::State& state) {
     TransitionKind kind = TransitionKind::PageTurn;
     fixture().show(&kind, 0.5f);
     frameLoop(state);
 }
-BENCHMARK(BM_PageTurnFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PageTurnFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The particle system's own cost per frame: one simulation step and its draw
 // on top of whatever the surface holds.
@@ -194,27 +168,14 @@ void BM_Particles300(benchmark::State& state) {
     state.counters["particles_min"] = minCount;
     state.counters["particles_max"] = maxCount;
 }
-BENCHMARK(BM_Particles300)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-std::map<std::string, double> g_seconds;  // per iteration, by benchmark name
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                g_seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(BM_Particles300)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ms = [](const char* name) { return g_seconds.count(name) ? g_seconds[name] * 1e3 : -1.0; };
+    bench::RecordingReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
+    auto ms = [&](const char* name) { return reporter.has(name) ? reporter[name].cpu * 1e3 : -1.0; };
     double plain = ms("BM_PlainFrame");
     if (plain > 0) {
         for (const char* name : {"BM_FadeColorFrame", "BM_PageTurnFrame", "BM_Particles300"}) {
@@ -224,7 +185,7 @@ int main(int argc, char** argv) {
     }
     if (ms("BM_Particles300") > 0)
         std::printf("300-particle system per frame: %.3f ms (%.1f%% of the 16.7 ms frame budget)\n",
-                    ms("BM_Particles300"), ms("BM_Particles300") / (1000.0 / 60) * 100);
+                    ms("BM_Particles300"), ms("BM_Particles300") / (bench::kFrameBudget * 1e3) * 100);
     benchmark::Shutdown();
     return 0;
 }

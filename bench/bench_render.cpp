@@ -9,44 +9,21 @@
 // SDL_image's IMG_SavePNG of the same picture (target: at most 0.2).
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "engine/director/Director.h"
-#include "engine/render/sdl/SdlRenderer.h"
+#include "bench/BenchSupport.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 800;
-
-// Deterministic stand-ins when the game's pictures are not built.
-Image paintedPicture(int w, int h, bool alpha, int seed) {
-    Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.rgba.data() + (size_t(y) * w + x) * 4;
-            float fx = float(x) / float(w), fy = float(y) / float(h);
-            p[0] = uint8_t(120 + 100 * std::sin(6 * fx + seed));
-            p[1] = uint8_t(120 + 100 * std::cos(5 * fy + seed * 2));
-            p[2] = uint8_t(120 + 100 * std::sin(4 * (fx + fy) + seed * 3));
-            float blob = std::sin(9 * fx + seed) * std::cos(7 * fy);
-            p[3] = alpha ? (blob > 0.3f ? 255 : blob > 0.1f ? uint8_t((blob - 0.1f) * 1275) : 0) : 255;
-        }
-    return img;
-}
+constexpr int kWidth = bench::kSurfaceWidth, kHeight = bench::kSurfaceHeight;
 
 struct Element {
     Node* node;       // Sprite or Label
@@ -62,18 +39,15 @@ struct Fixture {
     int frame = 0;
 
     Fixture() {
-        GLView::shared().setDesignResolutionSize(480, 320, GLView::Policy::ExactFit);
-        GLView::shared().setFrameSize(kWidth, kHeight);
-        renderer = SdlRenderer::createOffscreen(kWidth, kHeight);
-        setRenderer(renderer.get());
-        FileUtils::setAssetsDir(BENCH_ASSETS_DIR);
+        renderer = bench::offscreenTarget();
         root = Scene::create();
         root->retain();
 
         const bool assets = !FileUtils::assetPath("Backgrounds-Level-01.png").empty();
         auto picture = [&](const std::string& file, int w, int h, bool alpha, int seed) -> Sprite* {
             if (assets && !FileUtils::assetPath(file).empty()) return Sprite::create(file);
-            Texture* t = renderer->createTextureFromImage(paintedPicture(w, h, alpha, seed));
+            Texture* t = renderer->createTextureFromImage(
+                bench::paintedPicture(w, h, alpha ? bench::Coverage::Blobs : bench::Coverage::Opaque, seed));
             Sprite* s = Sprite::createWithTexture(t);
             t->release();
             return s;
@@ -169,8 +143,6 @@ Fixture& fixture() {
     return *f;
 }
 
-std::map<std::string, double> g_seconds;  // per iteration, by benchmark name
-
 void BM_EngineFrame(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
@@ -178,7 +150,7 @@ void BM_EngineFrame(benchmark::State& state) {
         f.drawEngine();
     }
 }
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_PlainFrame(benchmark::State& state) {
     Fixture& f = fixture();
@@ -187,7 +159,7 @@ void BM_PlainFrame(benchmark::State& state) {
         f.drawPlain();
     }
 }
-BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PlainFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The share picture: the engine's capture and PNG writer.
 void BM_SharePng(benchmark::State& state) {
@@ -200,7 +172,7 @@ void BM_SharePng(benchmark::State& state) {
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SharePng)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SharePng)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_ImgSavePng(benchmark::State& state) {
     Fixture& f = fixture();
@@ -215,50 +187,28 @@ void BM_ImgSavePng(benchmark::State& state) {
     SDL_FreeSurface(s);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_ImgSavePng)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                g_seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double meanAbsDiff(const Image& a, const Image& b) {
-    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 1e9;
-    double sum = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-    return sum / double(a.rgba.size());
-}
+BENCHMARK(BM_ImgSavePng)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Log::setStderrEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::RecordingReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
 
     Fixture& f = fixture();
     f.drawEngine();
     Image engineImage = f.renderer->readSurface();
     f.drawPlain();
     Image plainImage = f.renderer->readSurface();
-    double diff = meanAbsDiff(engineImage, plainImage);
-    std::printf("picture difference engine vs plain: %.3f of 255 per channel (target < 2)\n", diff);
-    if (g_seconds.count("BM_EngineFrame") && g_seconds.count("BM_PlainFrame")) {
-        double ratio = g_seconds["BM_EngineFrame"] / g_seconds["BM_PlainFrame"];
-        std::printf("frame time engine / plain: %.3f (engine %.2f ms, plain %.2f ms; target <= 0.5)\n", ratio,
-                    g_seconds["BM_EngineFrame"] * 1e3, g_seconds["BM_PlainFrame"] * 1e3);
-    }
-    if (g_seconds.count("BM_SharePng") && g_seconds.count("BM_ImgSavePng")) {
-        double ratio = g_seconds["BM_SharePng"] / g_seconds["BM_ImgSavePng"];
-        std::printf("share capture + PNG / IMG_SavePNG: %.3f (%.2f ms vs %.2f ms; target <= 0.2)\n", ratio,
-                    g_seconds["BM_SharePng"] * 1e3, g_seconds["BM_ImgSavePng"] * 1e3);
-    }
+    std::printf("picture difference engine vs plain: %.3f of 255 per channel (target < 2)\n",
+                bench::meanAbsDiff(engineImage, plainImage));
+    if (reporter.has("BM_EngineFrame") && reporter.has("BM_PlainFrame"))
+        bench::printRatio("frame time engine / plain", reporter["BM_EngineFrame"].cpu, reporter["BM_PlainFrame"].cpu,
+                          0.5);
+    if (reporter.has("BM_SharePng") && reporter.has("BM_ImgSavePng"))
+        bench::printRatio("share capture + PNG / IMG_SavePNG", reporter["BM_SharePng"].cpu,
+                          reporter["BM_ImgSavePng"].cpu, 0.2);
     benchmark::Shutdown();
     return 0;
 }

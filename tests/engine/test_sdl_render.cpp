@@ -9,6 +9,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "bench/BenchPictures.h"
 #include "engine/director/Director.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
@@ -34,51 +35,33 @@ Rgba pixel(const Image& img, int x, int y) {
 }
 
 Image solidImage(int w, int h, Color4B c) {
-    Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < img.rgba.size(); i += 4) {
-        img.rgba[i] = c.r;
-        img.rgba[i + 1] = c.g;
-        img.rgba[i + 2] = c.b;
-        img.rgba[i + 3] = c.a;
-    }
-    return img;
+    return bench::paintImage(w, h, [&](int, int, uint8_t* p) {
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
+    });
 }
 
 // Top half red, bottom half blue, left column of the top half green.
 Image markedImage(int w, int h) {
-    Image img = solidImage(w, h, Color4B{255, 0, 0, 255});
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.rgba.data() + (size_t(y) * w + x) * 4;
-            if (y >= h / 2) {
-                p[0] = 0;
-                p[2] = 255;
-            } else if (x < w / 4) {
-                p[0] = 0;
-                p[1] = 255;
-            }
-        }
-    return img;
+    return bench::paintImage(w, h, [&](int x, int y, uint8_t* p) {
+        bool bottom = y >= h / 2, green = !bottom && x < w / 4;
+        p[0] = !bottom && !green ? 255 : 0;
+        p[1] = green ? 255 : 0;
+        p[2] = bottom ? 255 : 0;
+        p[3] = 255;
+    });
 }
 
 // Smooth colours with an alpha ramp: sampling differences stay small.
 Image smoothImage(int w, int h) {
-    Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.rgba.data() + (size_t(y) * w + x) * 4;
-            p[0] = uint8_t(255 * x / std::max(1, w - 1));
-            p[1] = uint8_t(255 * y / std::max(1, h - 1));
-            p[2] = uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.05));
-            p[3] = uint8_t(80 + 175 * x / std::max(1, w - 1));
-        }
-    return img;
+    return bench::paintImage(w, h, [&](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(255 * x / std::max(1, w - 1));
+        p[1] = uint8_t(255 * y / std::max(1, h - 1));
+        p[2] = uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.05));
+        p[3] = uint8_t(80 + 175 * x / std::max(1, w - 1));
+    });
 }
 
 // A quad over window rect (x, y, w, h) showing texture rect (u0, v0)-(u1, v1).
@@ -107,13 +90,6 @@ Quad rotated(float cx, float cy, float w, float h, float degrees) {
         v.y = y + cy;
     }
     return q;
-}
-
-double meanAbsDiff(const Image& a, const Image& b) {
-    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 1e9;
-    double sum = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-    return sum / double(a.rgba.size());
 }
 
 class SdlRenderTest : public ::testing::Test {
@@ -254,7 +230,7 @@ TEST_F(SdlRenderTest, FastPathGivesTheSamePictureAsGeometry) {
             draw(t, c.q, c.blend);
             pictures[fast] = r->readSurface();
         }
-        EXPECT_LT(meanAbsDiff(pictures[0], pictures[1]), 2.0);
+        EXPECT_LT(bench::meanAbsDiff(pictures[0], pictures[1]), 2.0);
     }
 }
 

@@ -1,0 +1,82 @@
+// What every benchmark program here shares: the 1280 x 800 software target
+// under the game's 480 x 320 exact-fit window, a console reporter that keeps
+// each benchmark's time per iteration, and the ratio lines printed at the end.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchPictures.h"
+#include "engine/director/Director.h"
+#include "engine/render/sdl/SdlRenderer.h"
+
+namespace bench {
+
+constexpr int kSurfaceWidth = 1280, kSurfaceHeight = 800;
+constexpr double kFrameBudget = 1.0 / 60;  // seconds
+
+// The software target the benchmarks draw into, set as the engine's renderer,
+// with the window mapped onto it as the game maps it and the built assets in
+// use. Exits the program when SDL cannot make the target.
+inline std::unique_ptr<engine::SdlRenderer> offscreenTarget() {
+    engine::GLView::shared().setDesignResolutionSize(480, 320, engine::GLView::Policy::ExactFit);
+    engine::GLView::shared().setFrameSize(kSurfaceWidth, kSurfaceHeight);
+    std::unique_ptr<engine::SdlRenderer> r = engine::SdlRenderer::createOffscreen(kSurfaceWidth, kSurfaceHeight);
+    if (!r) {
+        std::fprintf(stderr, "cannot make the %d x %d software target\n", kSurfaceWidth, kSurfaceHeight);
+        std::exit(2);
+    }
+    engine::setRenderer(r.get());
+    engine::FileUtils::setAssetsDir(BENCH_ASSETS_DIR);
+    return r;
+}
+
+// Seconds per iteration of each finished benchmark, by function name.
+struct Timing {
+    double real = 0;
+    double cpu = 0;
+};
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations <= 0 || r.error_occurred) continue;
+            Timing& t = timings_[r.run_name.function_name];
+            t.real = r.real_accumulated_time / double(r.iterations);
+            t.cpu = r.cpu_accumulated_time / double(r.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    bool has(const std::string& name) const { return timings_.count(name) > 0; }
+    const Timing& operator[](const std::string& name) const { return timings_.at(name); }
+
+private:
+    std::map<std::string, Timing> timings_;
+};
+
+// Runs the benchmarks the command line selects; false when --help or a bad
+// flag ended the run early.
+inline bool runBenchmarks(int& argc, char** argv, RecordingReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return true;
+}
+
+// One line: "<label>: <ratio> (<num> ms vs <den> ms; target <= <target>)".
+inline void printRatio(const char* label, double numerator, double denominator, double target,
+                       const char* denominatorName = nullptr) {
+    if (denominator <= 0) return;
+    double ratio = numerator / denominator;
+    std::printf("%s: %.3f (%.2f ms vs %.2f ms%s%s; target <= %.2f)%s\n", label, ratio, numerator * 1e3,
+                denominator * 1e3, denominatorName ? " " : "", denominatorName ? denominatorName : "", target,
+                ratio <= target ? "" : "  ** over target **");
+}
+
+}  // namespace bench

@@ -1,0 +1,176 @@
+// Cost of one frame of a level in play at 1280 x 800 on the software target.
+// The game is started as the host starts it and Level 1 is opened; a frame is
+// then exactly what a device runs every 1/60 s: scheduler (the countdown),
+// actions, the scene drawn, the autorelease pool drained.
+//
+// Against: the same quads (captured from one engine frame: textures, corners,
+// colours, blend modes) drawn by plain SDL_RenderGeometry calls from copies of
+// the source pictures. The plain side does no update at all, so the ratio
+// flatters it. Prints, each on a line of its own:
+//   engine level frame / plain SDL frame           (target <= 0.5)
+//   engine level frame CPU / 1/60 s on one core    (target <= 0.4)
+//   the same figure, labelled for the level's own report
+// and the mean difference between the two pictures (target below 2 of 255),
+// which shows that the plain side draws the same thing.
+#include <SDL.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/BenchGame.h"
+#include "engine/render/NullRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kLevel = 1;
+const std::string kLevelClass = "Level" + std::to_string(kLevel) + "Scene";
+
+struct PlainDraw {
+    SDL_Texture* texture = nullptr;  // nullptr: a solid quad
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    std::vector<SDL_Vertex> vertices;  // surface pixels
+    std::vector<int> indices;
+};
+
+SDL_BlendMode sdlBlend(BlendMode b) {
+    switch (b) {
+        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Premultiplied:
+            return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                              SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                              SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::None: return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+SDL_Vertex toPixels(float x, float y, Color4B c, float u, float v) {
+    const float sx = float(bench::kSurfaceWidth) / 480.0f, sy = float(bench::kSurfaceHeight) / 320.0f;
+    return SDL_Vertex{{x * sx, float(bench::kSurfaceHeight) - y * sy}, {c.r, c.g, c.b, c.a}, {u, v}};
+}
+
+struct Fixture {
+    bench::GameBench game;
+    std::vector<PlainDraw> plain;
+    std::map<Texture*, SDL_Texture*> copies;
+    int skippedTargetDraws = 0;
+
+    Fixture() {
+        game.start();
+        game.frame();  // the splash takes over
+        if (!game.open(kLevelClass, 3) || game.sceneName() != kLevelClass) {
+            std::fprintf(stderr, "cannot open %s\n", kLevelClass.c_str());
+            std::exit(2);
+        }
+        capturePlainQuads();
+    }
+
+    // What the engine asks for in one frame, turned into plain SDL calls.
+    void capturePlainQuads() {
+        NullRenderer capture(Size(float(bench::kSurfaceWidth), float(bench::kSurfaceHeight)));
+        capture.setRecording(true);
+        Director::shared().drawScene(capture);
+        SDL_Renderer* r = game.renderer().sdlRenderer();
+        for (const NullRenderer::DrawRecord& d : capture.draws()) {
+            if (d.targetDepth > 0) {
+                ++skippedTargetDraws;
+                continue;
+            }
+            PlainDraw p;
+            if (d.texture) {
+                SDL_Texture*& copy = copies[d.texture];
+                if (!copy) {
+                    Image img = game.renderer().readTexture(d.texture);
+                    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
+                                                                        img.width * 4, SDL_PIXELFORMAT_RGBA32);
+                    copy = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
+                    if (s) SDL_FreeSurface(s);
+                }
+                p.texture = copy;
+                if (!p.texture) continue;
+            }
+            p.blend = sdlBlend(d.blend);
+            for (const Vertex& v : d.vertices) p.vertices.push_back(toPixels(v.x, v.y, v.color, v.u, v.v));
+            p.indices = d.indices;
+            plain.push_back(std::move(p));
+        }
+        for (const NullRenderer::QuadRecord& q : capture.quads()) {
+            if (q.targetDepth > 0) {
+                ++skippedTargetDraws;
+                continue;
+            }
+            PlainDraw p;
+            p.blend = q.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+            for (const Point& c : q.corners) p.vertices.push_back(toPixels(c.x, c.y, q.color, 0, 0));
+            p.indices = {0, 1, 2, 0, 2, 3};
+            plain.push_back(std::move(p));
+        }
+    }
+
+    void drawPlain() {
+        SDL_Renderer* r = game.renderer().sdlRenderer();
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (const PlainDraw& p : plain) {
+            if (p.texture) SDL_SetTextureBlendMode(p.texture, p.blend);
+            else SDL_SetRenderDrawBlendMode(r, p.blend);
+            SDL_RenderGeometry(r, p.texture, p.vertices.data(), int(p.vertices.size()), p.indices.data(),
+                               int(p.indices.size()));
+        }
+    }
+};
+
+Fixture& fixture() {
+    static Fixture* f = new Fixture();  // kept to the end: textures die with the process
+    return *f;
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) f.game.frame();
+    // Three minutes of frames would end the level; a run this long is a fault.
+    if (f.game.sceneName() != kLevelClass) state.SkipWithError("the level is no longer running");
+    state.counters["draws"] = double(f.plain.size());
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_PlainSdlFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) f.drawPlain();
+}
+BENCHMARK(BM_PlainSdlFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::RecordingReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
+
+    Fixture& f = fixture();
+    f.game.frame();
+    Image engineImage = f.game.renderer().readSurface();
+    f.drawPlain();
+    Image plainImage = f.game.renderer().readSurface();
+    std::printf("%s: %zu draws a frame (%d into render targets left out of the plain side)\n", kLevelClass.c_str(),
+                f.plain.size(), f.skippedTargetDraws);
+    std::printf("picture difference engine vs plain: %.3f of 255 per channel (target < 2)\n",
+                bench::meanAbsDiff(engineImage, plainImage));
+    if (reporter.has("BM_LevelFrame")) {
+        const double frame = reporter["BM_LevelFrame"].cpu;
+        if (reporter.has("BM_PlainSdlFrame"))
+            bench::printRatio("level frame engine / plain SDL", frame, reporter["BM_PlainSdlFrame"].cpu, 0.5);
+        bench::printRatio("level frame CPU / 1/60 s budget on one core", frame, bench::kFrameBudget, 0.4);
+        std::printf("level issue: CPU time of one %s frame / 1/60 s: %.3f\n", kLevelClass.c_str(),
+                    frame / bench::kFrameBudget);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
