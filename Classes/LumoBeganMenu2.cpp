@@ -5,15 +5,7 @@
 
 using namespace engine;
 
-LumoBeganMenu2* LumoBeganMenu2::createWithArray(Array* items) {
-    auto* menu = new LumoBeganMenu2();
-    if (!menu->initLumoButton(items)) {
-        menu->release();
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
-}
+LumoBeganMenu2* LumoBeganMenu2::createWithArray(Array* items) { return filled(new LumoBeganMenu2(), items); }
 
 LumoBeganMenu2* LumoBeganMenu2::createWithItems(MenuItem* first, va_list rest) {
     return createWithArray(lumo_menu::itemsFromList(first, rest));
@@ -34,29 +26,16 @@ LumoBeganMenu2* LumoBeganMenu2::btnAdd(Node* parent, float x, float y, MenuItem*
     va_start(rest, first);
     LumoBeganMenu2* menu = createWithItems(first, rest);
     va_end(rest);
-    if (!menu) return nullptr;
-    menu->setPosition(x, y);
-    if (parent) {
-        parent->addChild(menu);
-    } else {
-        Log::write(LogPriority::Warn, lumo_detail::kTag, "LumoBeganMenu2::btnAdd: null parent, menu not attached");
-    }
+    placeUnder(menu, parent, x, y, "LumoBeganMenu2::btnAdd");
     return menu;
 }
 
-void LumoBeganMenu2::registerWithTouchDispatcher() {
-    TouchDispatcher::shared().addSingleHandler(static_cast<SingleTouchHandler*>(this), 0, false);
-}
+void LumoBeganMenu2::registerWithTouchDispatcher() { registerAtPriorityZero(); }
 
 bool LumoBeganMenu2::onTouchBegan(Touch* touch) {
     latestTouch_ = touch->location();
     pressX_ = latestTouch_.x;
-    if (state_ != State::Waiting || !enabled_ || !isVisibleInTree()) return false;
-    selectedItem_ = itemForTouch(touch);
-    if (!selectedItem_) return false;
-    state_ = State::Tracking;
-    selectedItem_->selected();
-    return true;
+    return Menu::onTouchBegan(touch);
 }
 
 void LumoBeganMenu2::onTouchMoved(Touch* touch) {

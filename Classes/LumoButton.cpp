@@ -29,15 +29,21 @@ bool LumoButton::initLumoButton(Array* items) {
     return initWithArray(items);
 }
 
-LumoButton* LumoButton::btnAddWithArray(Array* items) {
-    auto* menu = new LumoButton();
-    if (!menu->initLumoButton(items)) {
-        menu->release();
-        return nullptr;
+void LumoButton::placeUnder(LumoButton* menu, Node* parent, float x, float y, const char* caller) {
+    if (!menu) return;
+    menu->setPosition(x, y);
+    if (parent) {
+        parent->addChild(menu);
+    } else {
+        Log::write(LogPriority::Warn, lumo_detail::kTag, "%s: null parent, menu not attached", caller);
     }
-    menu->autorelease();
-    return menu;
 }
+
+void LumoButton::registerAtPriorityZero() {
+    TouchDispatcher::shared().addSingleHandler(static_cast<SingleTouchHandler*>(this), 0, false);
+}
+
+LumoButton* LumoButton::btnAddWithArray(Array* items) { return filled(new LumoButton(), items); }
 
 LumoButton* LumoButton::btnAdd(MenuItem* item, Node* parent, float x, float y, ...) {
     // The tail is part of the call form the screens use; only the first item counts.

@@ -63,4 +63,20 @@ protected:
     // Fills a menu made by a subclass with the items (nullptr = none); false
     // when the engine's menu set-up fails.
     bool initLumoButton(engine::Array* items);
+    // A subclass's new menu filled with items and autoreleased, or nullptr
+    // (the menu freed) when set-up fails.
+    template <class M>
+    static M* filled(M* menu, engine::Array* items) {
+        if (!menu->initLumoButton(items)) {
+            menu->release();
+            return nullptr;
+        }
+        menu->autorelease();
+        return menu;
+    }
+    // Places menu (if any) at (x, y) under parent; a null parent leaves it
+    // unattached with a log line naming caller.
+    static void placeUnder(LumoButton* menu, engine::Node* parent, float x, float y, const char* caller);
+    // The custom-touch menus' registration: priority 0, touches not swallowed.
+    void registerAtPriorityZero();
 };

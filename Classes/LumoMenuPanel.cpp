@@ -5,15 +5,7 @@
 
 using namespace engine;
 
-LumoMenuPanel* LumoMenuPanel::createWithArray(Array* items) {
-    auto* menu = new LumoMenuPanel();
-    if (!menu->initLumoButton(items)) {
-        menu->release();
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
-}
+LumoMenuPanel* LumoMenuPanel::createWithArray(Array* items) { return filled(new LumoMenuPanel(), items); }
 
 LumoMenuPanel* LumoMenuPanel::createWithItems(MenuItem* first, va_list rest) {
     return createWithArray(lumo_menu::itemsFromList(first, rest));
@@ -34,16 +26,8 @@ LumoMenuPanel* LumoMenuPanel::btnAdd(Node* parent, float x, float y, MenuItem* f
     va_start(rest, first);
     LumoMenuPanel* menu = createWithItems(first, rest);
     va_end(rest);
-    if (!menu) return nullptr;
-    menu->setPosition(x, y);
-    if (parent) {
-        parent->addChild(menu);
-    } else {
-        Log::write(LogPriority::Warn, lumo_detail::kTag, "LumoMenuPanel::btnAdd: null parent, menu not attached");
-    }
+    placeUnder(menu, parent, x, y, "LumoMenuPanel::btnAdd");
     return menu;
 }
 
-void LumoMenuPanel::registerWithTouchDispatcher() {
-    TouchDispatcher::shared().addSingleHandler(static_cast<SingleTouchHandler*>(this), 0, false);
-}
+void LumoMenuPanel::registerWithTouchDispatcher() { registerAtPriorityZero(); }

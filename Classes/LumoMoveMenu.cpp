@@ -5,15 +5,7 @@
 
 using namespace engine;
 
-LumoMoveMenu* LumoMoveMenu::createWithArray(Array* items) {
-    auto* menu = new LumoMoveMenu();
-    if (!menu->initLumoButton(items)) {
-        menu->release();
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
-}
+LumoMoveMenu* LumoMoveMenu::createWithArray(Array* items) { return filled(new LumoMoveMenu(), items); }
 
 LumoMoveMenu* LumoMoveMenu::createWithItems(MenuItem* first, va_list rest) {
     return createWithArray(lumo_menu::itemsFromList(first, rest));
@@ -34,26 +26,14 @@ LumoMoveMenu* LumoMoveMenu::btnAdd(MenuItem* first, Node* parent, double x, doub
     va_start(rest, y);
     LumoMoveMenu* menu = createWithItems(first, rest);
     va_end(rest);
-    if (!menu) return nullptr;
-    menu->setPosition(float(x), float(y));
-    if (parent) {
-        parent->addChild(menu);
-    } else {
-        Log::write(LogPriority::Warn, lumo_detail::kTag, "LumoMoveMenu::btnAdd: null parent, menu not attached");
-    }
+    placeUnder(menu, parent, float(x), float(y), "LumoMoveMenu::btnAdd");
     return menu;
 }
 
-void LumoMoveMenu::registerWithTouchDispatcher() {
-    TouchDispatcher::shared().addSingleHandler(static_cast<SingleTouchHandler*>(this), 0, false);
-}
+void LumoMoveMenu::registerWithTouchDispatcher() { registerAtPriorityZero(); }
 
 bool LumoMoveMenu::onTouchBegan(Touch* touch) {
-    if (state_ != State::Waiting || !enabled_ || !isVisibleInTree()) return false;
-    selectedItem_ = itemForTouch(touch);
-    if (!selectedItem_) return false;
-    state_ = State::Tracking;
-    selectedItem_->selected();
+    if (!Menu::onTouchBegan(touch)) return false;
     lumo_menu::fire(this, selectedItem_);
     return true;
 }
