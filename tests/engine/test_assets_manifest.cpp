@@ -287,4 +287,27 @@ TEST_F(AssetsManifest, SoundsAndMusicDecodeAtTheirLength) {
     }
 }
 
+// Lossy coding adds overshoot to what the generator wrote; a file mastered to
+// full scale then clips on the device. Every decoded file keeps clear of the
+// rails, with no sample at full scale.
+TEST_F(AssetsManifest, SoundsAndMusicDecodeWithoutClipping) {
+    MixerOpen mixer;
+    ASSERT_TRUE(mixer.open) << Mix_GetError();
+    ASSERT_EQ(mixer.format, AUDIO_S16SYS);
+    std::vector<Entry> all = ofKind(entries, "sound");
+    for (const Entry& e : ofKind(entries, "music")) all.push_back(e);
+    ASSERT_GE(all.size(), 11u);
+    for (const Entry& e : all) {
+        Mix_Chunk* c = Mix_LoadWAV((assetsDir() + e.name).c_str());
+        ASSERT_NE(c, nullptr) << e.name << ": " << Mix_GetError();
+        const int16_t* s = reinterpret_cast<const int16_t*>(c->abuf);
+        size_t n = c->alen / 2, atRail = 0;
+        for (size_t i = 0; i < n; ++i) atRail += (s[i] >= 32767 || s[i] <= -32767) ? 1 : 0;
+        double loud = peak(c, mixer.channels, 0, SIZE_MAX);
+        EXPECT_EQ(atRail, 0u) << e.name << " clips";
+        EXPECT_LT(loud, 0.95) << e.name << " leaves no headroom";
+        Mix_FreeChunk(c);
+    }
+}
+
 }  // namespace
