@@ -36,6 +36,20 @@ bool sameHandler(const void* h, const void* p) {
     return it != completeObjects().end() && it->second == p;
 }
 
+// Forgets the addresses of handlers no longer in any list: a game registers a
+// new layer with every screen, and the map must not grow with each of them.
+template <class Singles, class Multis>
+void forgetUnlisted(const Singles& singles, const Multis& multis, const Singles& pendingSingles,
+                    const Multis& pendingMultis) {
+    std::erase_if(completeObjects(), [&](const auto& kv) {
+        auto listed = [&](const auto& list) {
+            return std::any_of(list.begin(), list.end(),
+                               [&](const auto& e) { return static_cast<const void*>(e.handler) == kv.first; });
+        };
+        return !listed(singles) && !listed(multis) && !listed(pendingSingles) && !listed(pendingMultis);
+    });
+}
+
 template <class Entry>
 void insertByPriority(std::vector<Entry>& list, Entry entry) {
     auto at = std::upper_bound(list.begin(), list.end(), entry, [](const Entry& a, const Entry& b) {
@@ -92,6 +106,7 @@ void TouchDispatcher::removeHandler(const void* handler) {
     } else {
         std::erase_if(singles_, [&](const SingleEntry& e) { return sameHandler(e.handler, handler); });
         std::erase_if(multis_, [&](const MultiEntry& e) { return sameHandler(e.handler, handler); });
+        forgetUnlisted(singles_, multis_, pendingSingles_, pendingMultis_);
     }
 }
 
@@ -104,6 +119,7 @@ void TouchDispatcher::removeAll() {
     } else {
         singles_.clear();
         multis_.clear();
+        completeObjects().clear();
     }
 }
 
@@ -129,6 +145,7 @@ void TouchDispatcher::flushPending() {
     std::vector<MultiEntry> multis;
     multis.swap(pendingMultis_);
     for (MultiEntry& e : multis) insertByPriority(multis_, e);
+    forgetUnlisted(singles_, multis_, pendingSingles_, pendingMultis_);
 }
 
 void TouchDispatcher::dispatch(TouchPhase phase, Touch* touch) {

@@ -30,3 +30,12 @@ if(NOT SANITIZE AND NOT TSAN)
   set_tests_properties(stress_catches_panel PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: level 3 shows 15 panel pictures")
   set_tests_properties(stress_catches_settings PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: stored settings unreadable: .*corrupt")
 endif()
+
+# Memory and stored progress under the whole game.
+add_executable(stress_tests ${STRESS_DIR}/test_memory.cpp ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp
+               ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+target_link_libraries(stress_tests PRIVATE gamecode engine GTest::gtest)
+target_compile_definitions(stress_tests PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
+add_dependencies(stress_tests assets)
+add_test(NAME stress_tests COMMAND stress_tests)
+set_tests_properties(stress_tests PROPERTIES TIMEOUT 600)
