@@ -446,7 +446,9 @@ void LevelScene::display_time(float) {
 
 void LevelScene::hintAction() {
     for (int i = 1; i <= kN; ++i) {
-        if (hint_global <= 0 || !panels_[i]->isVisible() || !isAtHome(i)) continue;
+        // A found object grows at its home for half a second before it leaves:
+        // it is flying already and must not take a hint.
+        if (hint_global <= 0 || !panels_[i]->isVisible() || !isAtHome(i) || foundFlag_[i] != 0) continue;
         LumoSound::playEffect("Hint.ogg");
         hint_global -= 1;
         hintLabel_->setString(engine::format("%d ", hint_global));

@@ -1,0 +1,259 @@
+// The pause overlay over a level: its layout, the paths of its state table
+// (shown, hidden, removed), the half-second its buttons are off, the menu
+// item, and the level's back key.
+#include <gtest/gtest.h>
+
+#include "LevelScenes.h"
+#include "PauseScene.h"
+#include "engine/director/Transitions.h"
+#include "tests/game/LevelFixture.h"
+
+using test::effects;
+using test::framesIn;
+using test::LevelPlay;
+
+namespace {
+
+// The overlay's item centre in window points (the overlay sits at the level's origin).
+engine::Point itemAt(engine::MenuItem* item) {
+    return item->getParent()->convertToWorldSpace(item->getPosition());
+}
+
+// The item's box in window points (its menu and the overlay are unscaled).
+engine::Rect windowBox(engine::MenuItem* item) {
+    engine::Rect box = item->boundingBox();
+    box.origin = item->getParent()->convertToWorldSpace(box.origin);
+    return box;
+}
+
+void tapItem(LevelPlay& play, engine::MenuItem* item) {
+    const engine::Point p = itemAt(item);
+    play.game.tap(p.x, p.y);
+}
+
+std::vector<PauseScene*> overlaysOf(LevelScene& lv) {
+    std::vector<PauseScene*> out;
+    for (engine::Node* child : lv.getChildren())
+        if (auto* p = dynamic_cast<PauseScene*>(child)) out.push_back(p);
+    return out;
+}
+
+struct Paused {
+    LevelPlay play;
+    int frames = 1;  // since set-up
+    explicit Paused(int n) : play(n) {}
+    // Runs to `seconds` of running time after set-up, then taps pause.
+    PauseScene* pauseAt(double seconds) {
+        const int target = framesIn(seconds);
+        play.game.frames(target - frames);
+        frames = target;
+        play.tapCentre(play.lv().pauseButton());
+        frames += 2;
+        return *LevelScene::pauseGlobal(play.number());
+    }
+    void wait(double seconds) {
+        play.game.wait(seconds);
+        frames += framesIn(seconds);
+    }
+};
+
+}  // namespace
+
+TEST(Pause, PauseButtonLaysTheOverlayOverTheLevel) {
+    Paused p(3);
+    LevelScene& lv = p.play.lv();
+    p.play.game.clearAudio();
+    p.play.game.clearJava();
+    PauseScene* overlay = p.pauseAt(2.5);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay, pause_three);
+    EXPECT_EQ(overlay->getParent(), &lv);
+    EXPECT_EQ(overlay->getZOrder(), 500);
+    EXPECT_EQ(overlay->getPosition(), engine::Point(0, 0));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(lv.isPauseOpen());
+    EXPECT_EQ(effects(p.play.game), std::vector<std::string>{"Button.ogg"});
+    EXPECT_EQ(test::screensSent(p.play.game), std::vector<std::string>{"Brambleton_PauseScene"});
+    EXPECT_EQ(p.play.game.countJava("mainScreenFalse"), 1);
+
+    const float s = LevelScene::meanScale();
+    struct Case {
+        engine::MenuItem* item;
+        float designX, designY;
+    } items[] = {{overlay->backgroundItem(), 512, 384}, {overlay->menuItem(), 622, 270}, {overlay->resumeItem(), 422, 270}};
+    for (const Case& c : items) {
+        const engine::Point want = LevelScene::design(c.designX, c.designY);
+        EXPECT_NEAR(itemAt(c.item).x, want.x, 1e-3);
+        EXPECT_NEAR(itemAt(c.item).y, want.y, 1e-3);
+    }
+    EXPECT_FLOAT_EQ(overlay->backgroundItem()->getScaleX(), 480.0f / 1024);
+    EXPECT_FLOAT_EQ(overlay->backgroundItem()->getScaleY(), 320.0f / 768);
+    EXPECT_FLOAT_EQ(overlay->resumeItem()->getScale(), s);
+    EXPECT_FALSE(overlay->resumeItem()->isEnabled());
+    EXPECT_FALSE(overlay->menuItem()->isEnabled());
+
+    // The buttons grow to s x 1.1 in their first cycle and stay there.
+    p.wait(5.2);
+    EXPECT_TRUE(overlay->resumeItem()->isEnabled());
+    EXPECT_TRUE(overlay->menuItem()->isEnabled());
+    EXPECT_FLOAT_EQ(overlay->resumeItem()->getScale(), s * 1.1f);
+    EXPECT_FLOAT_EQ(overlay->menuItem()->getScale(), s * 1.1f);
+}
+
+TEST(Pause, ShownOverlayStopsTheClockAndTakesEveryTap) {
+    Paused p(5);
+    LevelScene& lv = p.play.lv();
+    const int target = p.play.clearListed();
+    ASSERT_NE(target, 0);
+    PauseScene* overlay = p.pauseAt(70.5);
+    ASSERT_NE(overlay, nullptr);
+    const std::string shown = lv.timerLabel()->getString();
+    EXPECT_EQ(shown, "01:51");
+    p.wait(10.0);
+    EXPECT_EQ(lv.timerLabel()->getString(), shown) << "no time passes while paused";
+    // A tap on an object under the overlay never reaches the level.
+    ASSERT_FALSE(windowBox(overlay->resumeItem()).containsPoint(p.play.home(target)));
+    ASSERT_FALSE(windowBox(overlay->menuItem()).containsPoint(p.play.home(target)));
+    p.play.game.clearAudio();
+    p.play.tapHome(target);
+    EXPECT_EQ(lv.foundFlag(target), 0);
+    EXPECT_TRUE(effects(p.play.game).empty());
+    p.play.game.clearAudio();
+    tapItem(p.play, overlay->resumeItem());
+    EXPECT_EQ(effects(p.play.game), std::vector<std::string>{"Button.ogg"});
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(overlay->getParent(), &lv) << "hidden, not removed";
+    EXPECT_TRUE(lv.isPauseOpen()) << "the flag stays";
+    // The next tick comes a second after the resume, from the digits shown.
+    p.play.game.frames(framesIn(1.0) - 4);
+    EXPECT_EQ(lv.timerLabel()->getString(), shown);
+    p.play.game.frames(4);
+    EXPECT_EQ(lv.timerLabel()->getString(), "01:50");
+    // Taps reach the level again; the hidden overlay's items take none.
+    p.play.tapHome(target);
+    EXPECT_EQ(lv.foundFlag(target), 1);
+}
+
+TEST(Pause, BackKeyPathsOfTheOverlay) {
+    struct Case {
+        const char* what;
+        bool resumeFirst;
+        bool clockRunsAfterBack;
+    } cases[] = {{"back while shown", false, false}, {"back while hidden", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Paused p(11);
+        LevelScene& lv = p.play.lv();
+        PauseScene* overlay = p.pauseAt(20.5);
+        ASSERT_NE(overlay, nullptr);
+        p.wait(0.6);
+        if (c.resumeFirst) tapItem(p.play, overlay->resumeItem());
+        const std::string before = lv.timerLabel()->getString();
+        p.play.game.clearAudio();
+        p.play.game.back();
+        EXPECT_TRUE(p.play.game.sceneIs("Level11Scene")) << "the first press only removes the overlay";
+        EXPECT_TRUE(overlaysOf(lv).empty());
+        EXPECT_FALSE(lv.isPauseOpen());
+        EXPECT_TRUE(effects(p.play.game).empty());
+        p.wait(3.0);
+        if (c.clockRunsAfterBack)
+            EXPECT_NE(lv.timerLabel()->getString(), before);
+        else
+            EXPECT_EQ(lv.timerLabel()->getString(), before) << "removed while shown: the clock stays stopped";
+        // Taps reach the level again.
+        const int target = p.play.clearListed();
+        ASSERT_NE(target, 0);
+        p.play.tapHome(target);
+        EXPECT_EQ(lv.foundFlag(target), 1);
+        // A second press leaves for the level selection at once.
+        p.play.game.back();
+        EXPECT_TRUE(p.play.game.sceneIs("LevelSelectionScene")) << p.play.game.sceneName();
+    }
+}
+
+TEST(Pause, StoppedClockRestartsOnlyThroughPauseAndResume) {
+    Paused p(2);
+    LevelScene& lv = p.play.lv();
+    p.pauseAt(10.5);
+    p.wait(0.6);
+    p.play.game.back();
+    const std::string stopped = lv.timerLabel()->getString();
+    p.wait(4.0);
+    ASSERT_EQ(lv.timerLabel()->getString(), stopped);
+    PauseScene* second = p.pauseAt(double(p.frames) / 60.0 + 0.5);
+    ASSERT_NE(second, nullptr);
+    p.wait(0.6);
+    tapItem(p.play, second->resumeItem());
+    p.wait(1.1);
+    EXPECT_NE(lv.timerLabel()->getString(), stopped);
+}
+
+TEST(Pause, ButtonsTakeNoTapDuringTheirFirstHalfSecond) {
+    struct Case {
+        const char* what;
+        bool resume;
+    } cases[] = {{"resume", true}, {"menu", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Paused p(7);
+        PauseScene* overlay = p.pauseAt(1.5);
+        ASSERT_NE(overlay, nullptr);
+        engine::MenuItem* item = c.resume ? static_cast<engine::MenuItem*>(overlay->resumeItem()) : overlay->menuItem();
+        p.play.game.frames(framesIn(0.2));
+        p.play.game.clearAudio();
+        tapItem(p.play, item);
+        EXPECT_TRUE(effects(p.play.game).empty());
+        EXPECT_TRUE(overlay->isVisible());
+        EXPECT_TRUE(p.play.game.sceneIs("Level7Scene"));
+        p.play.game.frames(framesIn(0.3));
+        tapItem(p.play, item);
+        EXPECT_EQ(effects(p.play.game), std::vector<std::string>{"Button.ogg"});
+        if (c.resume) {
+            EXPECT_FALSE(overlay->isVisible());
+        } else {
+            EXPECT_TRUE(p.play.game.sceneIs("Transition"));
+            auto* fade = dynamic_cast<engine::TransitionScene*>(p.play.game.scene());
+            ASSERT_NE(fade, nullptr);
+            EXPECT_EQ(fade->kind(), engine::TransitionKind::FadeColor);
+            EXPECT_FLOAT_EQ(fade->duration(), 1.0f);
+            p.play.game.wait(1.1);
+            EXPECT_TRUE(p.play.game.sceneIs("LevelSelectionScene")) << "the menu item does not replay the level";
+        }
+    }
+}
+
+TEST(Pause, PausingAgainOverAHiddenOverlayMakesASecond) {
+    Paused p(13);
+    LevelScene& lv = p.play.lv();
+    PauseScene* first = p.pauseAt(3.5);
+    p.wait(0.6);
+    tapItem(p.play, first->resumeItem());
+    PauseScene* second = p.pauseAt(double(p.frames) / 60.0 + 0.5);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(pause_thirteen, second);
+    EXPECT_EQ(overlaysOf(lv), (std::vector<PauseScene*>{first, second}));
+    EXPECT_FALSE(first->isVisible());
+    // The back key removes the one the global names.
+    p.play.game.back();
+    EXPECT_EQ(overlaysOf(lv), std::vector<PauseScene*>{first});
+    EXPECT_TRUE(p.play.game.sceneIs("Level13Scene"));
+}
+
+TEST(Pause, BackKeyRemovesOnlyAnOverlayOfItsOwnLevel) {
+    // The global may name an overlay that is not (or no longer) in this level.
+    Paused p(1);
+    LevelScene& lv = p.play.lv();
+    PauseScene* own = p.pauseAt(1.5);
+    ASSERT_NE(own, nullptr);
+    PauseScene* elsewhere = PauseScene::create();
+    ASSERT_NE(elsewhere, nullptr);
+    elsewhere->retain();
+    pause_one = elsewhere;
+    p.play.game.back();
+    EXPECT_EQ(overlaysOf(lv), std::vector<PauseScene*>{own}) << "nothing of this level named: nothing removed";
+    EXPECT_FALSE(lv.isPauseOpen());
+    EXPECT_EQ(elsewhere->getParent(), nullptr);
+    EXPECT_TRUE(p.play.game.sceneIs("Level1Scene"));
+    pause_one = nullptr;
+    elsewhere->release();
+}
