@@ -101,7 +101,13 @@ private:
     engine::Point toSurface(engine::Point window) const {
         return engine::GLView::shared().windowToSurface(window);
     }
-    LevelScene* runningLevel() const { return game_->layerAs<LevelScene>(); }
+    // The running level, while its pictures are there: the last step of a won
+    // level removes every child before the completed screen takes over, and
+    // the level's picture fields are not to be read after that.
+    LevelScene* runningLevel() const {
+        LevelScene* lvl = game_->layerAs<LevelScene>();
+        return lvl && lvl->getChildrenCount() > 0 ? lvl : nullptr;
+    }
 
     Options options_;
     std::mt19937_64 rng_;

@@ -110,7 +110,8 @@ TEST_F(MemoryCycles, TwoHundredLevelRoundsLevelOffTheHeapAndTheTextureCache) {
     const std::vector<int> levelsInReach = reachableLevels();
     ASSERT_GE(levelsInReach.size(), 2u) << "the strip shows fewer than two level buttons";
 
-    size_t heapAt10 = 0, texturesAt10 = 0, textureBytesAt10 = 0;
+    [[maybe_unused]] size_t heapAt10 = 0;
+    size_t texturesAt10 = 0, textureBytesAt10 = 0;
     const int scoreBefore = score_global;
     for (int c = 1; c <= 200; ++c) {
         ASSERT_TRUE(cycle(levelsInReach[c % levelsInReach.size()])) << "cycle " << c;

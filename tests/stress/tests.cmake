@@ -39,3 +39,11 @@ target_compile_definitions(stress_tests PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
 add_dependencies(stress_tests assets)
 add_test(NAME stress_tests COMMAND stress_tests)
 set_tests_properties(stress_tests PROPERTIES TIMEOUT 600)
+
+# The program under valgrind memcheck (plain build only: valgrind and the
+# sanitizers do not mix).
+if(TARGET hidden-objects AND NOT SANITIZE AND NOT TSAN)
+  add_test(NAME stress_valgrind_smoke
+           COMMAND ${STRESS_DIR}/valgrind_smoke.sh $<TARGET_FILE:hidden-objects> ${ASSETS_DIR})
+  set_tests_properties(stress_valgrind_smoke PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()
