@@ -45,4 +45,11 @@ void LevelFailedScene::onTouchesBegan(const engine::TouchSet& touches) {
     }
 }
 
-void LevelFailedScene::onBackKey() { engine::Director::shared().replaceScene(LevelSelectionScene::scene()); }
+void LevelFailedScene::onBackKey() {
+    // The lost level lies below this screen and is never shown again; the
+    // buttons drop it through presentView, the back key does so here, so that
+    // each time-out does not leave one more level on the stack.
+    engine::Director& director = engine::Director::shared();
+    director.discardScenesBelowRunning();
+    director.replaceScene(LevelSelectionScene::scene());
+}
