@@ -10,4 +10,13 @@ if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/run_java_tests.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:bridgeprobe> ${ASSETS_DIR})
   set_tests_properties(java_host PROPERTIES ENVIRONMENT "HIDDEN_OBJECTS_TRACKING_ID=UA-4242-7" TIMEOUT 120)
+  # One level played from Java through the engine's natives, with callbacks
+  # from a second Java thread (tests/java/play).
+  add_library(playprobe SHARED ${CMAKE_SOURCE_DIR}/tests/java/play/PlayProbe.cpp)
+  target_include_directories(playprobe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes ${JNI_INCLUDE_DIRS})
+  target_link_libraries(playprobe PRIVATE game)
+  add_test(NAME java_play
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/java/play/run_java_play.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
+            ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
+  set_tests_properties(java_play PROPERTIES TIMEOUT 180)
 endif()

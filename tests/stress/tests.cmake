@@ -47,3 +47,13 @@ if(TARGET hidden-objects AND NOT SANITIZE AND NOT TSAN)
            COMMAND ${STRESS_DIR}/valgrind_smoke.sh $<TARGET_FILE:hidden-objects> ${ASSETS_DIR})
   set_tests_properties(stress_valgrind_smoke PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
+
+# Java callbacks from a second thread handed over to the engine thread; the
+# ThreadSanitizer build (-DTSAN=ON) needs only this target.
+add_executable(stress_handover_tests ${STRESS_DIR}/test_handover.cpp ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp
+               ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+target_link_libraries(stress_handover_tests PRIVATE gamecode engine GTest::gtest)
+target_compile_definitions(stress_handover_tests PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
+add_dependencies(stress_handover_tests assets)
+add_test(NAME stress_handover COMMAND stress_handover_tests)
+set_tests_properties(stress_handover PROPERTIES TIMEOUT 300)

@@ -1,0 +1,126 @@
+// Test-only natives of hiddentest.PlayProbe (libplayprobe.so, linked against
+// libgame.so): where a player would touch, in surface pixels, and what the
+// game shows. The Java driver plays a level through the engine's own natives
+// with these answers, as a finger would.
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+#include "Globals.h"
+#include "LevelCompletedScene.h"
+#include "LevelScene.h"
+#include "LevelSelectionScene.h"
+#include "LumoButtonImage.h"
+#include "MainScreenScene.h"
+#include "PauseScene.h"
+#include "engine/base/Base.h"
+#include "engine/director/Director.h"
+#include "engine/jni/Jni.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+engine::Node* runningLayer() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene || scene->isTransition() || scene->getChildren().empty()) return nullptr;
+    return scene->getChildren().front();
+}
+
+template <class T>
+T* running() {
+    return dynamic_cast<T*>(runningLayer());
+}
+
+engine::Node* lowestListedObject(LevelScene* lvl) {
+    if (!lvl || lvl->getChildrenCount() == 0 || lvl->isCompletionStarted()) return nullptr;
+    for (int i = 1; i <= levels::kObjectCount; ++i) {
+        if (lvl->panelPicture(i)->isVisible() && lvl->foundFlag(i) == 0 && lvl->isAtHome(i)) return lvl->objectPicture(i);
+    }
+    return nullptr;
+}
+
+engine::Node* targetNode(const std::string& name) {
+    if (name == "mainPlay") {
+        if (auto* m = running<MainScreenScene>()) return m->playButton();
+    } else if (name == "level1") {
+        if (auto* s = running<LevelSelectionScene>()) return s->levelButton(1);
+    } else if (name == "pause") {
+        if (auto* l = running<LevelScene>()) return l->pauseButton();
+    } else if (name == "listedObject") {
+        return lowestListedObject(running<LevelScene>());
+    } else if (name == "completedMenu") {
+        if (auto* c = running<LevelCompletedScene>()) return c->menuButton();
+    }
+    return nullptr;
+}
+
+std::vector<engine::LogEntry>& capturedLog() {
+    static std::vector<engine::LogEntry> log;
+    for (auto& e : engine::Log::takeCaptured()) log.push_back(std::move(e));
+    return log;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Surface pixels of the centre of a named target, or null when it is not there.
+JNIEXPORT jfloatArray JNICALL Java_hiddentest_PlayProbe_target(JNIEnv* env, jclass, jstring name) {
+    engine::Node* node = targetNode(engine::jni::toUtf8(env, name));
+    if (!node) return nullptr;
+    const engine::Size s = node->getContentSize();
+    const engine::Point w = node->convertToWorldSpace(engine::Point(s.width / 2, s.height / 2));
+    const engine::Point p = engine::GLView::shared().windowToSurface(w);
+    jfloatArray out = env->NewFloatArray(2);
+    if (!out) return nullptr;
+    const jfloat xy[2] = {p.x, p.y};
+    env->SetFloatArrayRegion(out, 0, 2, xy);
+    return out;
+}
+
+JNIEXPORT jstring JNICALL Java_hiddentest_PlayProbe_scene(JNIEnv* env, jclass) {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    std::string name;
+    if (scene && scene->isTransition()) name = "Transition";
+    else if (engine::Node* layer = runningLayer()) name = layer->className();
+    return env->NewStringUTF(name.c_str());
+}
+
+JNIEXPORT jboolean JNICALL Java_hiddentest_PlayProbe_pauseOpen(JNIEnv*, jclass) {
+    auto* l = running<LevelScene>();
+    return l && l->isPauseOpen() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jint JNICALL Java_hiddentest_PlayProbe_stackDepth(JNIEnv*, jclass) {
+    return jint(engine::Director::shared().stackDepth());
+}
+
+// score, hints, level, startlevel
+JNIEXPORT jintArray JNICALL Java_hiddentest_PlayProbe_globals(JNIEnv* env, jclass) {
+    jintArray out = env->NewIntArray(4);
+    if (!out) return nullptr;
+    const jint v[4] = {score_global, hint_global, level, startlevel};
+    env->SetIntArrayRegion(out, 0, 4, v);
+    return out;
+}
+
+JNIEXPORT jfloat JNICALL Java_hiddentest_PlayProbe_scalePixels(JNIEnv*, jclass) { return ScalePixels; }
+
+JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_startCapture(JNIEnv*, jclass) { engine::Log::startCapture(); }
+
+// Captured lines (since startCapture or the last clearLog) that contain text.
+JNIEXPORT jint JNICALL Java_hiddentest_PlayProbe_countLogContaining(JNIEnv* env, jclass, jstring text) {
+    const std::string part = engine::jni::toUtf8(env, text);
+    int n = 0;
+    for (const auto& e : capturedLog()) n += e.text.find(part) != std::string::npos;
+    return n;
+}
+
+JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_clearLog(JNIEnv*, jclass) { capturedLog().clear(); }
+
+JNIEXPORT jint JNICALL Java_hiddentest_PlayProbe_takeMessageBoxes(JNIEnv*, jclass) {
+    return jint(engine::takeMessageBoxes().size());
+}
+
+}  // extern "C"

@@ -1,0 +1,19 @@
+package hiddentest;
+
+/** Test-only natives (libplayprobe.so): where to touch, and what the game shows. */
+final class PlayProbe {
+    private PlayProbe() {}
+
+    /** Surface pixels {x, y} of a named target's centre, or null when it is not on screen. */
+    static native float[] target(String name);
+    static native String scene();
+    static native boolean pauseOpen();
+    static native int stackDepth();
+    /** {score_global, hint_global, level, startlevel}. */
+    static native int[] globals();
+    static native float scalePixels();
+    static native void startCapture();
+    static native int countLogContaining(String text);
+    static native void clearLog();
+    static native int takeMessageBoxes();
+}
