@@ -2,7 +2,8 @@
 // screen is a layer split in colour (left red, right blue) that counts touch
 // phases, remembers where the last touch was in window points, plays an
 // effect on each release, asks the Java side for something on the back key,
-// and stores a counter when the app goes to the background.
+// and stores a counter when the app goes to the background. With --desktop
+// every such event is also a log line (tag "probe"), for tests to read.
 //
 //   host_test_app [--desktop] [host options]
 // Extra script commands: push (push a second scene), rand (draw a number from
@@ -25,7 +26,14 @@ struct Counters {
     int began = 0, moved = 0, ended = 0, cancelled = 0, back = 0, background = 0, foreground = 0;
     Point last;
     long long rand = -1;
+    bool narrate = false;  // desktop runs: each event also as a log line, the only thing a test can read there
 } g;
+
+void narrate(const char* what, const Point* at = nullptr) {
+    if (!g.narrate) return;
+    if (at) Log::write(LogPriority::Info, "probe", "%s %.1f %.1f", what, at->x, at->y);
+    else Log::write(LogPriority::Info, "probe", "%s", what);
+}
 
 class ProbeLayer : public Layer {
 public:
@@ -44,19 +52,26 @@ public:
     void onTouchesBegan(const TouchSet& touches) override {
         g.began += int(touches.size());
         remember(touches);
+        narrate("began", &g.last);
     }
     void onTouchesMoved(const TouchSet& touches) override {
         g.moved += int(touches.size());
         remember(touches);
+        narrate("moved", &g.last);
     }
     void onTouchesEnded(const TouchSet& touches) override {
         g.ended += int(touches.size());
         remember(touches);
+        narrate("ended", &g.last);
         audio().playEffect("tap.ogg", false);
     }
-    void onTouchesCancelled(const TouchSet& touches) override { g.cancelled += int(touches.size()); }
+    void onTouchesCancelled(const TouchSet& touches) override {
+        g.cancelled += int(touches.size());
+        narrate("cancelled");
+    }
     void onBackKey() override {
         ++g.back;
+        narrate("back");
         jni::callStaticVoid("org/example/Probe", "onBack", "(Ljava/lang/String;I)V", {std::string("probe"), g.back});
     }
 
@@ -85,12 +100,14 @@ public:
     }
     void enterBackground() override {
         ++g.background;
+        narrate("background");
         Director::shared().stopAnimation();
         Settings::shared().setInt("backgrounds", g.background);
         Settings::shared().flush();
     }
     void enterForeground() override {
         ++g.foreground;
+        narrate("foreground");
         Director::shared().startAnimation();
     }
     void addDumpFields(host::Json& j) override {
@@ -136,5 +153,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     ProbeGame game;
+    g.narrate = desktop;
     return desktop ? host::runDesktop(options, game) : host::runHeadless(options, game);
 }

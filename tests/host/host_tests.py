@@ -3,6 +3,7 @@
 
 Usage: host_tests.py APP [unittest arguments]
 """
+import ctypes
 import json
 import os
 import select
@@ -12,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zlib
@@ -242,58 +244,194 @@ def boxes_of(path):
     return found
 
 
-class Desktop(unittest.TestCase):
-    def test_window_under_xvfb_shows_the_scene_stretched_and_closes_cleanly(self):
-        tools = [shutil.which(t) for t in ("Xvfb", "xwd", "convert")]
-        if not all(tools):
-            self.skipTest("needs Xvfb, xwd and convert (the set-up installs them)")
-        work = tempfile.mkdtemp(prefix="host_desktop_")
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        app = None
-        try:
-            ready, _, _ = select.select([read_fd], [], [], 20)
-            self.assertTrue(ready, "Xvfb did not start")
-            display = ":" + os.read(read_fd, 64).decode().strip()
-            env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-            env.pop("SDL_VIDEODRIVER", None)
-            env.pop("WAYLAND_DISPLAY", None)
-            # 600 x 300 pixels is not 3:2: the 480 x 320 window stretches to fill it.
-            app = subprocess.Popen([APP, "--desktop", "--surface", "600x300", "--assets", work,
-                                    "--writable", os.path.join(work, "w")],
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env, cwd=work)
-            shot, png, boxes = os.path.join(work, "root.xwd"), os.path.join(work, "root.png"), {}
-            deadline = time.time() + 20
-            while time.time() < deadline and app.poll() is None:
-                with open(shot, "wb") as f:
-                    subprocess.run(["xwd", "-root", "-silent", "-display", display], stdout=f, timeout=20, check=True)
-                subprocess.run(["convert", shot, "-depth", "8", "PNG32:" + png], timeout=20, check=True)
-                boxes = boxes_of(png)
-                if "red" in boxes and "blue" in boxes:
-                    break
-                time.sleep(0.2)
-            self.assertIsNone(app.poll(), "the desktop host ended early")
-            self.assertIn("red", boxes, "the left half of the scene is not on the screen")
-            self.assertIn("blue", boxes, "the right half of the scene is not on the screen")
-            red, blue = boxes["red"], boxes["blue"]
-            self.assertEqual((red[2] - red[0] + 1, red[3] - red[1] + 1), (300, 300))
-            self.assertEqual((blue[2] - blue[0] + 1, blue[3] - blue[1] + 1), (300, 300))
-            self.assertEqual((blue[0], blue[1]), (red[2] + 1, red[1]), "the halves sit side by side")
-            # A window closed by the system (SIGTERM arrives as a quit event) ends the run cleanly.
-            app.send_signal(signal.SIGTERM)
-            out, err = app.communicate(timeout=20)
-            self.assertEqual(app.returncode, 0, err)
-        finally:
-            if app and app.poll() is None:
-                app.kill()
-                app.wait()
-            xvfb.terminate()
-            xvfb.wait(timeout=20)
-            os.close(read_fd)
-            shutil.rmtree(work, ignore_errors=True)
+class FakeInput:
+    """Pointer, keys, focus and window size on an X display, through XTest and Xlib."""
 
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        x, t, p = self.x11, self.xtst, ctypes.c_void_p
+        x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = p, [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [p]
+        x.XFlush.argtypes = [p]
+        x.XSync.argtypes = [p, ctypes.c_int]
+        x.XDefaultRootWindow.restype, x.XDefaultRootWindow.argtypes = ctypes.c_ulong, [p]
+        x.XQueryTree.argtypes = [p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+        x.XSetInputFocus.argtypes = [p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        x.XResizeWindow.argtypes = [p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+        x.XKeysymToKeycode.restype, x.XKeysymToKeycode.argtypes = ctypes.c_ubyte, [p, ctypes.c_ulong]
+        t.XTestFakeMotionEvent.argtypes = [p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        t.XTestFakeButtonEvent.argtypes = [p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        t.XTestFakeKeyEvent.argtypes = [p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.d = x.XOpenDisplay(display.encode())
+        if not self.d:
+            raise RuntimeError("cannot open display " + display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.d)
+
+    def _sent(self):
+        # Each event gets a few frames of the host's loop before the next.
+        self.x11.XSync(self.d, 0)
+        time.sleep(0.25)
+
+    def window(self):
+        """The one top-level window (there is no window manager)."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        kids, n = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        self.x11.XQueryTree(self.d, self.x11.XDefaultRootWindow(self.d), ctypes.byref(root), ctypes.byref(parent),
+                            ctypes.byref(kids), ctypes.byref(n))
+        assert n.value == 1, "expected one window, found %d" % n.value
+        return kids[0]
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.d, -1, x, y, 0)
+        self._sent()
+
+    def button(self, down):
+        self.xtst.XTestFakeButtonEvent(self.d, 1, 1 if down else 0, 0)
+        self._sent()
+
+    def key(self, keysym):
+        code = self.x11.XKeysymToKeycode(self.d, keysym)
+        for down in (1, 0):
+            self.xtst.XTestFakeKeyEvent(self.d, code, down, 0)
+            self._sent()
+
+    def focus(self, window):
+        self.x11.XSetInputFocus(self.d, window, 1, 0)  # RevertToPointerRoot, CurrentTime
+        self._sent()
+
+    def resize(self, window, w, h):
+        self.x11.XResizeWindow(self.d, window, w, h)
+        self._sent()
+
+
+class DesktopWindow(unittest.TestCase):
+    """The desktop host on a virtual X display, with the test app narrating its events."""
+
+    def setUp(self):
+        if not all(shutil.which(t) for t in ("Xvfb", "xwd", "convert")):
+            self.skipTest("needs Xvfb, xwd and convert (the set-up installs them)")
+        self.work = tempfile.mkdtemp(prefix="host_desktop_")
+        self.addCleanup(shutil.rmtree, self.work, True)
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24",
+                                      "-nolisten", "tcp"],
+                                     pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.addCleanup(self._stop_xvfb)
+        ready, _, _ = select.select([read_fd], [], [], 20)
+        self.display = ":" + os.read(read_fd, 64).decode().strip() if ready else None
+        os.close(read_fd)
+        self.assertIsNotNone(self.display, "Xvfb did not start")
+        env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        env.pop("SDL_VIDEODRIVER", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        # 600 x 300 pixels is not 3:2: the 480 x 320 window stretches to fill it.
+        self.app = subprocess.Popen([APP, "--desktop", "--surface", "600x300", "--assets", self.work,
+                                     "--writable", os.path.join(self.work, "w")],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env,
+                                    cwd=self.work)
+        self.addCleanup(self._stop_app)
+        self.narrated, self.heard = [], threading.Condition()
+        self.reader = threading.Thread(target=self._read_stderr, daemon=True)
+        self.reader.start()
+        self.boxes = self.screen_until(lambda b: "red" in b and "blue" in b)
+        self.assertIsNone(self.app.poll(), "the desktop host ended early")
+        self.assertIn("red", self.boxes, "the left half of the scene is not on the screen")
+        self.assertIn("blue", self.boxes, "the right half of the scene is not on the screen")
+
+    def _read_stderr(self):
+        for line in self.app.stderr:
+            with self.heard:
+                if line.startswith("I/probe: "):
+                    self.narrated.append(line[len("I/probe: "):].rstrip("\n"))
+                self.heard.notify_all()
+
+    def _stop_app(self):
+        if self.app.poll() is None:
+            self.app.kill()
+            self.app.wait()
+        self.reader.join(timeout=20)
+        self.app.stderr.close()
+
+    def wait_for(self, line, seconds=20):
+        """Waits until the app has narrated line (so every earlier event is handled)."""
+        with self.heard:
+            self.heard.wait_for(lambda: line in self.narrated or self.app.poll() is not None, timeout=seconds)
+            return line in self.narrated
+
+    def _stop_xvfb(self):
+        self.xvfb.terminate()
+        self.xvfb.wait(timeout=20)
+
+    def screen_until(self, done, seconds=20):
+        """Boxes of the red and blue halves on the screen, once done(boxes) or when time is up."""
+        shot, png, boxes = os.path.join(self.work, "root.xwd"), os.path.join(self.work, "root.png"), {}
+        deadline = time.time() + seconds
+        while time.time() < deadline and self.app.poll() is None:
+            with open(shot, "wb") as f:
+                subprocess.run(["xwd", "-root", "-silent", "-display", self.display], stdout=f, timeout=20, check=True)
+            subprocess.run(["convert", shot, "-depth", "8", "PNG32:" + png], timeout=20, check=True)
+            boxes = boxes_of(png)
+            if done(boxes):
+                break
+            time.sleep(0.2)
+        return boxes
+
+    def close_and_read_log(self):
+        """Ends the run as a closed window does (SIGTERM arrives as a quit event): exit code 0.
+        Returns what the app narrated."""
+        self.app.send_signal(signal.SIGTERM)
+        self.assertEqual(self.app.wait(timeout=20), 0)
+        self.reader.join(timeout=20)
+        return list(self.narrated)
+
+    @staticmethod
+    def size(box):
+        return (box[2] - box[0] + 1, box[3] - box[1] + 1)
+
+    def test_scene_fills_the_window_stretched_also_after_a_resize(self):
+        red, blue = self.boxes["red"], self.boxes["blue"]
+        self.assertEqual(self.size(red), (300, 300))
+        self.assertEqual(self.size(blue), (300, 300))
+        self.assertEqual((blue[0], blue[1]), (red[2] + 1, red[1]), "the halves sit side by side")
+
+        x = FakeInput(self.display)
+        try:
+            x.resize(x.window(), 400, 400)
+        finally:
+            x.close()
+        boxes = self.screen_until(lambda b: "red" in b and self.size(b["red"]) == (200, 400))
+        self.assertEqual(self.size(boxes.get("red", (0, 0, -1, -1))), (200, 400))
+        self.assertEqual(self.size(boxes.get("blue", (0, 0, -1, -1))), (200, 400))
+        self.assertEqual(self.close_and_read_log(), ["surface 600x300"])
+
+    def test_mouse_keys_and_focus_reach_the_app_as_a_device_gives_them(self):
+        left, top = self.boxes["red"][0], self.boxes["red"][1]
+        x = FakeInput(self.display)
+        try:
+            # Window pixel (60, 50) of 600 x 300 is window point (48, 266.7); (450, 150) is (360, 160).
+            x.move(left + 60, top + 50)
+            x.button(True)
+            x.move(left + 450, top + 150)
+            x.button(False)
+            x.key(0xFF1B)  # Escape
+            x.key(0xFF08)  # BackSpace
+            window = x.window()
+            x.focus(0)  # focus to nobody: the app goes to the background
+            x.focus(window)
+        finally:
+            x.close()
+        self.assertTrue(self.wait_for("foreground"), self.narrated)
+        self.assertEqual(self.close_and_read_log(),
+                         ["surface 600x300", "began 48.0 266.7", "moved 360.0 160.0", "ended 360.0 160.0",
+                          "back", "back", "background", "foreground"])
+
+
+class Desktop(unittest.TestCase):
     def test_without_a_display_it_says_so_and_fails(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
         p = subprocess.run([APP, "--desktop"], input="", capture_output=True, text=True, timeout=30, env=env)
