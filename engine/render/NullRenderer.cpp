@@ -9,13 +9,6 @@ namespace engine {
 
 namespace {
 
-// Dimensions beyond this are treated as a corrupt header rather than a picture.
-constexpr int kMaxTextureSide = 16384;
-
-uint32_t readBigEndian32(const unsigned char* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 // Code points of a UTF-8 string (continuation bytes are not counted).
 size_t codePoints(const std::string& s, size_t begin, size_t end) {
     size_t n = 0;
@@ -49,22 +42,6 @@ void putChunk(std::vector<unsigned char>& out, const char type[4], const std::ve
 }
 
 }  // namespace
-
-bool readPngSize(const std::string& path, int& width, int& height) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char header[24];
-    size_t got = std::fread(header, 1, sizeof header, f);
-    std::fclose(f);
-    if (got != sizeof header) return false;
-    if (std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return false;
-    uint32_t w = readBigEndian32(header + 16), h = readBigEndian32(header + 20);
-    if (w == 0 || h == 0 || w > uint32_t(kMaxTextureSide) || h > uint32_t(kMaxTextureSide)) return false;
-    width = int(w);
-    height = int(h);
-    return true;
-}
 
 NullRenderer::NullRenderer(Size surfacePixels) : surface_(surfacePixels) {}
 

@@ -80,8 +80,4 @@ private:
     std::vector<Texture*> targets_;
 };
 
-// Reads the pixel size from a PNG file's IHDR chunk. False when the file is
-// missing, too short or not a PNG.
-bool readPngSize(const std::string& path, int& width, int& height);
-
 }  // namespace engine

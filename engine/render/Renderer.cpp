@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "engine/render/NullRenderer.h"
 
 namespace engine {
@@ -27,6 +30,28 @@ Texture::~Texture() {
 }
 
 // ------------------------------------------------------------------ files
+
+namespace {
+uint32_t readBigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+}  // namespace
+
+bool readPngSize(const std::string& path, int& width, int& height) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char header[24];
+    size_t got = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (got != sizeof header) return false;
+    if (std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return false;
+    uint32_t w = readBigEndian32(header + 16), h = readBigEndian32(header + 20);
+    if (w == 0 || h == 0 || w > uint32_t(kMaxTextureSide) || h > uint32_t(kMaxTextureSide)) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
 
 namespace {
 std::string& assetsDirRef() {

@@ -101,6 +101,13 @@ public:
     virtual bool savePng(const Image& image, const std::string& path) = 0;
 };
 
+// Pictures larger than this on either side are taken as corrupt headers.
+inline constexpr int kMaxTextureSide = 16384;
+
+// Reads the pixel size from a PNG file's IHDR chunk, without decoding. False
+// when the file is missing, too short, not a PNG or beyond kMaxTextureSide.
+bool readPngSize(const std::string& path, int& width, int& height);
+
 // The renderer in use. Set by the host at start; never null after that.
 Renderer& renderer();
 Renderer* rendererOrNull();

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "bench/BenchPictures.h"
@@ -90,6 +93,132 @@ Quad rotated(float cx, float cy, float w, float h, float degrees) {
         v.y = y + cy;
     }
     return q;
+}
+
+
+// --- PNG files for the reader's fixtures: any row filter per row, deflate in
+// stored blocks, any header, extra chunks. SDL_image reads them as a check.
+
+uint32_t crcOf(const uint8_t* p, size_t n) {
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+void putBE(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+void putChunk(std::vector<uint8_t>& out, const std::string& type, const std::vector<uint8_t>& body) {
+    putBE(out, uint32_t(body.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), body.begin(), body.end());
+    putBE(out, crcOf(out.data() + start, out.size() - start));
+}
+
+std::vector<uint8_t> zlibStored(const std::vector<uint8_t>& raw) {
+    std::vector<uint8_t> z = {0x78, 0x01};
+    size_t pos = 0;
+    do {
+        size_t n = std::min<size_t>(65535, raw.size() - pos);
+        z.push_back(pos + n == raw.size() ? 1 : 0);
+        z.insert(z.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+        z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
+        pos += n;
+    } while (pos < raw.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBE(z, (b << 16) | a);
+    return z;
+}
+
+int predictor(int filter, int a, int b, int c) {
+    switch (filter) {
+        case 1: return a;
+        case 2: return b;
+        case 3: return (a + b) / 2;
+        case 4: {
+            int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        default: return 0;
+    }
+}
+
+// The picture's rows (RGB, or RGBA when alpha), row y filtered with filterOf(y).
+template <class FilterOf>
+std::vector<uint8_t> filteredRows(const Image& img, bool alpha, FilterOf filterOf) {
+    const int bpp = alpha ? 4 : 3;
+    const size_t stride = size_t(img.width) * bpp;
+    std::vector<uint8_t> plain(stride * img.height), out;
+    for (size_t i = 0, k = 0; i < img.rgba.size(); i += 4)
+        for (int ch = 0; ch < bpp; ++ch) plain[k++] = img.rgba[i + ch];
+    for (int y = 0; y < img.height; ++y) {
+        const int f = filterOf(y);
+        out.push_back(uint8_t(f));
+        const uint8_t* row = plain.data() + y * stride;
+        const uint8_t* up = y > 0 ? row - stride : nullptr;
+        for (size_t i = 0; i < stride; ++i) {
+            int a = i >= size_t(bpp) ? row[i - bpp] : 0, b = up ? up[i] : 0, c = up && i >= size_t(bpp) ? up[i - bpp] : 0;
+            out.push_back(uint8_t(row[i] - predictor(f, a, b, c)));
+        }
+    }
+    return out;
+}
+
+struct PngSpec {
+    int width = 0, height = 0;
+    uint8_t bitDepth = 8, colourType = 6, interlace = 0;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> before;  // chunks before IDAT
+};
+
+std::vector<uint8_t> pngBytes(const PngSpec& spec, const std::vector<uint8_t>& rows) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, ihdr;
+    putBE(ihdr, uint32_t(spec.width));
+    putBE(ihdr, uint32_t(spec.height));
+    ihdr.insert(ihdr.end(), {spec.bitDepth, spec.colourType, 0, 0, spec.interlace});
+    putChunk(out, "IHDR", ihdr);
+    for (const auto& [type, body] : spec.before) putChunk(out, type, body);
+    putChunk(out, "IDAT", zlibStored(rows));
+    putChunk(out, "IEND", {});
+    return out;
+}
+
+std::vector<uint8_t> pngOf(const Image& img, bool alpha, int filter) {
+    PngSpec spec{img.width, img.height, 8, uint8_t(alpha ? 6 : 2), 0, {}};
+    return pngBytes(spec, filteredRows(img, alpha, [&](int y) { return filter >= 0 ? filter : y % 5; }));
+}
+
+// Busy colours (every filter has work to do) with alpha in 0..255.
+Image busyImage(int w, int h, bool opaque) {
+    return bench::paintImage(w, h, [&](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(x * 7 + y * 3);
+        p[1] = uint8_t((x * x + y * 5) ^ (y * 11));
+        p[2] = uint8_t(200 - x * 2 + ((x * y) & 15));
+        p[3] = opaque ? 255 : uint8_t((x * 13 + y * 17) & 255);
+    });
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+// BGRA rows pitch bytes apart back to an RGBA image.
+Image fromBgra(const std::vector<uint8_t>& px, int w, int h, int pitch) {
+    return bench::paintImage(w, h, [&](int x, int y, uint8_t* p) {
+        const uint8_t* q = px.data() + size_t(y) * pitch + size_t(x) * 4;
+        p[0] = q[2];
+        p[1] = q[1];
+        p[2] = q[0];
+        p[3] = q[3];
+    });
 }
 
 class SdlRenderTest : public ::testing::Test {
@@ -325,6 +454,122 @@ TEST_F(SdlRenderTest, PngRoundTripKeepsEveryPixelAndAlpha) {
     ASSERT_EQ(back.height, 37);
     EXPECT_EQ(back.rgba, img.rgba);
     EXPECT_FALSE(std::filesystem::exists(path + ".part")) << "no temporary file left";
+}
+
+TEST_F(SdlRenderTest, FastPngReaderUndoesEveryRowFilter) {
+    struct Case {
+        const char* name;
+        int filter;  // -1: the filters in turn, row by row
+        bool alpha;
+        bool opaquePixels;
+    };
+    const Case cases[] = {
+        {"RGB, none", 0, false, true},     {"RGB, sub", 1, false, true},      {"RGB, up", 2, false, true},
+        {"RGB, average", 3, false, true},  {"RGB, paeth", 4, false, true},    {"RGB, mixed", -1, false, true},
+        {"RGBA, none", 0, true, false},    {"RGBA, sub", 1, true, false},     {"RGBA, up", 2, true, false},
+        {"RGBA, average", 3, true, false}, {"RGBA, paeth", 4, true, false},   {"RGBA, mixed", -1, true, false},
+        {"RGBA, all opaque", -1, true, true},
+    };
+    auto dir = tempDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image want = busyImage(37, 23, c.opaquePixels);  // odd sizes catch stride mistakes
+        std::vector<uint8_t> file = pngOf(want, c.alpha, c.filter);
+
+        // The fixture itself is a valid PNG of that picture.
+        std::string path = (dir / "f.png").string();
+        writeFile(path, file);
+        Image bySdlImage;
+        ASSERT_TRUE(readImageFile(path, bySdlImage));
+        ASSERT_EQ(bySdlImage.rgba, want.rgba);
+
+        PngHeader header;
+        ASSERT_TRUE(readPngHeader(file.data(), file.size(), header));
+        EXPECT_EQ(header.width, 37);
+        EXPECT_EQ(header.height, 23);
+        EXPECT_EQ(header.alpha, c.alpha);
+        const int pitch = 37 * 4 + 12;  // rows apart by more than their width
+        std::vector<uint8_t> px(size_t(pitch) * 23, 0xAB);
+        bool opaque = !c.opaquePixels;
+        ASSERT_TRUE(decodePngBgra(file.data(), file.size(), px.data(), pitch, opaque));
+        EXPECT_EQ(opaque, c.opaquePixels);
+        EXPECT_EQ(fromBgra(px, 37, 23, pitch).rgba, want.rgba);
+        EXPECT_EQ(px[37 * 4], 0xAB) << "nothing written between rows";
+    }
+}
+
+TEST_F(SdlRenderTest, FastPngReaderRefusesOtherKindsAndDamage) {
+    const Image img = busyImage(9, 6, false);
+    const std::vector<uint8_t> rgbaRows = filteredRows(img, true, [](int y) { return y % 5; });
+    auto withSpec = [&](auto change) {
+        PngSpec spec{9, 6, 8, 6, 0, {}};
+        change(spec);
+        return pngBytes(spec, rgbaRows);
+    };
+    auto damaged = [&](auto change) {
+        std::vector<uint8_t> file = pngOf(img, true, -1);
+        change(file);
+        return file;
+    };
+    // Each would be misread as 8-bit RGB(A): the header test must turn them away.
+    const std::pair<const char*, std::vector<uint8_t>> otherKinds[] = {
+        {"palette", withSpec([](PngSpec& s) { s.colourType = 3; })},
+        {"grey", withSpec([](PngSpec& s) { s.colourType = 0; })},
+        {"16 bits", withSpec([](PngSpec& s) { s.bitDepth = 16; })},
+        {"interlaced", withSpec([](PngSpec& s) { s.interlace = 1; })},
+        {"not a PNG", std::vector<uint8_t>(64, 'x')},
+    };
+    for (const auto& [name, file] : otherKinds) {
+        SCOPED_TRACE(name);
+        PngHeader header;
+        EXPECT_FALSE(readPngHeader(file.data(), file.size(), header));
+    }
+    const size_t idatData = 8 + 25 + 8;  // signature, IHDR chunk, IDAT length and type
+    const std::pair<const char*, std::vector<uint8_t>> refused[] = {
+        {"colour key", withSpec([](PngSpec& s) { s.before.push_back({"tRNS", {0, 1, 0, 2, 0, 3}}); })},
+        {"bad pixel data", damaged([&](std::vector<uint8_t>& f) { f[idatData + 20] ^= 0x40; })},
+        {"bad chunk CRC", damaged([](std::vector<uint8_t>& f) { f[f.size() - 13] ^= 0x01; })},  // IDAT's, before IEND
+        {"cut short", damaged([](std::vector<uint8_t>& f) { f.resize(f.size() / 2); })},
+        {"no end chunk", damaged([](std::vector<uint8_t>& f) { f.resize(f.size() - 12); })},
+        {"unknown row filter", pngBytes(PngSpec{9, 6, 8, 6, 0, {}},
+                                        filteredRows(img, true, [](int y) { return y == 3 ? 5 : 0; }))},
+        {"rows missing", pngBytes(PngSpec{9, 7, 8, 6, 0, {}}, rgbaRows)},
+    };
+    std::vector<uint8_t> px(9 * 7 * 4);
+    for (const auto& [name, file] : refused) {
+        SCOPED_TRACE(name);
+        bool opaque = false;
+        EXPECT_FALSE(decodePngBgra(file.data(), file.size(), px.data(), 9 * 4, opaque));
+    }
+}
+
+TEST_F(SdlRenderTest, PicturesTheFastReaderLeavesAloneStillLoad) {
+    auto dir = tempDir();
+    // A two-colour palette picture and an RGB one whose colour key makes one
+    // colour transparent: SDL_image reads both.
+    std::vector<uint8_t> paletteRows;
+    for (int y = 0; y < 4; ++y) paletteRows.insert(paletteRows.end(), {0, 0, 1, 0, 1, 1, 0, 1, 0});
+    const std::vector<uint8_t> palette = pngBytes(PngSpec{8, 4, 8, 3, 0, {{"PLTE", {255, 0, 0, 0, 0, 255}}}},
+                                                  paletteRows);
+    const Image keyed = markedImage(8, 4);
+    const std::vector<uint8_t> colourKey = pngBytes(PngSpec{8, 4, 8, 2, 0, {{"tRNS", {0, 0, 0, 0, 0, 255}}}},
+                                                    filteredRows(keyed, false, [](int) { return 0; }));
+    const std::pair<const char*, std::vector<uint8_t>> files[] = {{"palette", palette}, {"colour key", colourKey}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        std::string path = (dir / (std::string(name) + ".png")).string();
+        writeFile(path, bytes);
+        Image want;
+        ASSERT_TRUE(readImageFile(path, want));
+        Texture* t = keep(r->createTextureFromFile(path));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(r->readTexture(t).rgba, want.rgba);
+    }
+    Image back;
+    ASSERT_TRUE(readImageFile((dir / "colour key.png").string(), back));
+    EXPECT_EQ(pixel(back, 7, 3).a, 0) << "the blue of the bottom half is the key";
+    EXPECT_EQ(pixel(back, 7, 0).a, 255);
+    EXPECT_TRUE(Log::takeCaptured().empty());
 }
 
 TEST_F(SdlRenderTest, PngSaveFailsCleanlyWithOneLogLine) {

@@ -1,10 +1,18 @@
-// PNG writing. The share picture is written on a frame of the engine thread,
-// so speed beats size: rows get the "sub" filter (one subtraction per byte,
-// good on painted pictures) and the whole picture is compressed at once by
-// libdeflate at its fastest level, several times quicker than zlib's.
+// PNG writing and the fast PNG reader.
+//
+// The share picture is written on a frame of the engine thread, so speed beats
+// size: rows get the "sub" filter (one subtraction per byte, good on painted
+// pictures) and the whole picture is compressed at once by libdeflate at its
+// fastest level, several times quicker than zlib's.
+//
+// Reading: the game's pictures are 8-bit RGB or RGBA without interlace. Those
+// are inflated by libdeflate and unfiltered straight into the renderer's
+// 32-bit pixels, which saves SDL_image's separate decode and conversion
+// passes at start-up. Anything else is left to SDL_image.
 #include <libdeflate.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -37,6 +45,96 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr uint32_t kMaxSide = 16384;
+
+uint32_t getBE32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Walks the chunks of a PNG file; each chunk's CRC is checked before use.
+class ChunkReader {
+public:
+    ChunkReader(const uint8_t* data, size_t size) : data_(data), size_(size), pos_(8) {}
+    // False at the end of the data or on a damaged chunk (ok() tells which).
+    bool next(const uint8_t*& type, const uint8_t*& body, uint32_t& length) {
+        if (size_ - pos_ < 12) return false;
+        length = getBE32(data_ + pos_);
+        if (length > size_ - pos_ - 12) return fail();
+        type = data_ + pos_ + 4;
+        body = type + 4;
+        if (libdeflate_crc32(0, type, size_t(length) + 4) != getBE32(body + length)) return fail();
+        pos_ += size_t(length) + 12;
+        return true;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool fail() {
+        ok_ = false;
+        return false;
+    }
+    const uint8_t* data_;
+    size_t size_, pos_;
+    bool ok_ = true;
+};
+
+uint8_t paeth(int a, int b, int c) {
+    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Undoes one row's filter in place; prior is the unfiltered row above (zeros
+// for the first row). False for an unknown filter type.
+template <int Bpp>
+bool unfilterRow(uint8_t filter, uint8_t* __restrict row, const uint8_t* __restrict prior, size_t n) {
+    switch (filter) {
+        case 0: return true;
+        case 1:
+            for (size_t i = Bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - Bpp]);
+            return true;
+        case 2:
+            for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < Bpp; ++i) row[i] = uint8_t(row[i] + (prior[i] >> 1));
+            for (size_t i = Bpp; i < n; ++i) row[i] = uint8_t(row[i] + ((row[i - Bpp] + prior[i]) >> 1));
+            return true;
+        case 4:
+            for (size_t i = 0; i < Bpp; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            for (size_t i = Bpp; i < n; ++i) row[i] = uint8_t(row[i] + paeth(row[i - Bpp], prior[i], prior[i - Bpp]));
+            return true;
+        default: return false;
+    }
+}
+
+template <int Bpp>
+bool unfilterToBgra(uint8_t* raw, const PngHeader& h, uint8_t* out, int pitch, bool& opaque) {
+    const size_t stride = size_t(h.width) * Bpp;
+    std::vector<uint8_t> zeros(stride, 0);
+    const uint8_t* prior = zeros.data();
+    uint8_t alphaAnd = 255;
+    for (int y = 0; y < h.height; ++y) {
+        uint8_t* row = raw + size_t(y) * (stride + 1);
+        if (!unfilterRow<Bpp>(row[0], row + 1, prior, stride)) return false;
+        const uint8_t* __restrict src = row + 1;
+        uint8_t* __restrict dst = out + size_t(y) * size_t(pitch);
+        for (int x = 0; x < h.width; ++x, src += Bpp, dst += 4) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+            dst[3] = Bpp == 4 ? src[3] : 255;
+            if (Bpp == 4) alphaAnd &= src[3];
+        }
+        prior = row + 1;
+    }
+    opaque = alphaAnd == 255;
+    return true;
+}
 
 }  // namespace
 
@@ -63,9 +161,8 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out) {
     size_t zsize = libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), z.data(), z.size());
     if (zsize == 0) return false;
 
-    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     out.reserve(zsize + 64);
-    out.insert(out.end(), signature, signature + 8);
+    out.insert(out.end(), kSignature, kSignature + 8);
     std::vector<uint8_t> ihdr;
     putBE32(ihdr, uint32_t(w));
     putBE32(ihdr, uint32_t(h));
@@ -74,6 +171,70 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out) {
     putChunk(out, "IDAT", z.data(), zsize);
     putChunk(out, "IEND", nullptr, 0);
     return true;
+}
+
+bool readPngHeader(const uint8_t* data, size_t size, PngHeader& header) {
+    // Signature, then IHDR (13 bytes of data) as the first chunk.
+    if (!data || size < 33 || std::memcmp(data, kSignature, 8) != 0 || getBE32(data + 8) != 13 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    const uint8_t* ihdr = data + 16;
+    uint32_t w = getBE32(ihdr), h = getBE32(ihdr + 4);
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return false;
+    // 8 bits, RGB (2) or RGBA (6), deflate, standard filters, no interlace.
+    if (ihdr[8] != 8 || (ihdr[9] != 2 && ihdr[9] != 6) || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] != 0)
+        return false;
+    header.width = int(w);
+    header.height = int(h);
+    header.alpha = ihdr[9] == 6;
+    return true;
+}
+
+bool decodePngBgra(const uint8_t* data, size_t size, uint8_t* out, int pitch, bool& opaque) {
+    PngHeader h;
+    if (!readPngHeader(data, size, h) || !out || pitch < h.width * 4) return false;
+    // The IDAT chunks joined; a single one (the usual case) is used where it lies.
+    ChunkReader chunks(data, size);
+    const uint8_t *type = nullptr, *body = nullptr;
+    uint32_t length = 0;
+    const uint8_t* single = nullptr;
+    size_t singleSize = 0;
+    std::vector<uint8_t> joined;
+    bool ended = false;
+    while (chunks.next(type, body, length)) {
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (!single && joined.empty()) {
+                single = body;
+                singleSize = length;
+            } else {
+                if (single) joined.assign(single, single + singleSize);
+                single = nullptr;
+                joined.insert(joined.end(), body, body + length);
+            }
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            return false;  // a colour key: SDL_image handles it
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            ended = true;
+            break;
+        }
+    }
+    if (!chunks.ok() || !ended) return false;
+    const uint8_t* z = single ? single : joined.data();
+    const size_t zsize = single ? singleSize : joined.size();
+    if (zsize == 0) return false;
+
+    const int bpp = h.alpha ? 4 : 3;
+    const size_t rawSize = size_t(h.height) * (size_t(h.width) * size_t(bpp) + 1);
+    std::vector<uint8_t> raw(rawSize);
+    static thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(
+        libdeflate_alloc_decompressor());
+    if (!inflater) return false;
+    size_t got = 0;
+    if (libdeflate_zlib_decompress(inflater.get(), z, zsize, raw.data(), raw.size(), &got) != LIBDEFLATE_SUCCESS ||
+        got != rawSize)
+        return false;
+    return h.alpha ? unfilterToBgra<4>(raw.data(), h, out, pitch, opaque)
+                   : unfilterToBgra<3>(raw.data(), h, out, pitch, opaque);
 }
 
 bool writePngFile(const Image& image, const std::string& path) {

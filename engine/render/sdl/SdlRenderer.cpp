@@ -64,21 +64,36 @@ bool surfaceIsOpaque(SDL_Surface* s) {
     return opaque;
 }
 
-// Width and height from a PNG's IHDR chunk, without decoding.
-bool readPngSize(const std::string& path, int& w, int& h) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char b[24];
-    size_t n = std::fread(b, 1, sizeof b, f);
-    std::fclose(f);
-    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n != sizeof b || std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
-    auto be = [&](int o) { return (uint32_t(b[o]) << 24) | (uint32_t(b[o + 1]) << 16) | (uint32_t(b[o + 2]) << 8) | b[o + 3]; };
-    uint32_t W = be(16), H = be(20);
-    if (W == 0 || H == 0 || W > 16384 || H > 16384) return false;
-    w = int(W);
-    h = int(H);
-    return true;
+// A picture file as a kFormat surface: the fast PNG reader where it applies,
+// SDL_image otherwise. opaque is set when the reader knows it.
+SDL_Surface* loadPicture(const std::string& path, bool& opaque, bool& opaqueKnown) {
+    opaqueKnown = false;
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {  // kFormat is B, G, R, A in memory
+        std::vector<uint8_t> bytes;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            if (std::fseek(f, 0, SEEK_END) == 0) {
+                long size = std::ftell(f);
+                if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+                    bytes.resize(size_t(size));
+                    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+                }
+            }
+            std::fclose(f);
+        }
+        PngHeader header;
+        if (readPngHeader(bytes.data(), bytes.size(), header)) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, header.width, header.height, 32, kFormat);
+            if (s && decodePngBgra(bytes.data(), bytes.size(), static_cast<uint8_t*>(s->pixels), s->pitch, opaque)) {
+                opaqueKnown = true;
+                return s;
+            }
+            if (s) SDL_FreeSurface(s);  // damaged or unusual: SDL_image has the last word
+        }
+    }
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* conv = loaded ? SDL_ConvertSurfaceFormat(loaded, kFormat, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    return conv;
 }
 
 SDL_Surface* surfaceFromImage(const Image& image) {
@@ -228,34 +243,38 @@ struct SdlRenderer::Impl {
         owned.insert(d);
     }
 
+    // The picture's pixels are at hand (decoded on first use); render targets
+    // have their texture only.
     bool ensureDecoded(Texture* t) {
         TexData* d = dataOf(t);
         if (!d) return false;
         if (d->owner && d->owner != this) return false;  // another live renderer's texture
-        if (d->tex) return true;
-        if (d->pixels) return upload(d);
+        if (d->tex || d->pixels) return true;
         if (d->decodeFailed || d->lazyPath.empty()) return false;
-        SDL_Surface* loaded = IMG_Load(d->lazyPath.c_str());
-        SDL_Surface* conv = loaded ? SDL_ConvertSurfaceFormat(loaded, kFormat, 0) : nullptr;
-        if (loaded) SDL_FreeSurface(loaded);
-        if (!conv) {
+        bool opaque = false, opaqueKnown = false;
+        SDL_Surface* s = loadPicture(d->lazyPath, opaque, opaqueKnown);
+        if (!s) {
             d->decodeFailed = true;
             Log::write(LogPriority::Error, kTag, "undecodable picture: %s", d->lazyPath.c_str());
             return false;
         }
-        return adopt(d, conv);
+        adopt(d, s, opaqueKnown ? int(opaque) : -1);
+        return true;
     }
 
-    // Makes the drawable texture from a kFormat surface (kept as the CPU copy).
-    bool adopt(TexData* d, SDL_Surface* s) {
-        d->opaque = surfaceIsOpaque(s);
+    // Takes a kFormat surface as the picture's pixels. The texture itself is
+    // made when something draws it as it is: a picture only ever drawn scaled
+    // (every full-window one) never needs it.
+    void adopt(TexData* d, SDL_Surface* s, int opaque = -1) {
+        d->opaque = opaque >= 0 ? opaque != 0 : surfaceIsOpaque(s);
         d->pixels = s;
         d->pw = s->w;
         d->ph = s->h;
-        return upload(d);
     }
 
-    bool upload(TexData* d) {
+    bool ensureTexture(TexData* d) {
+        if (d->tex) return true;
+        if (!d->pixels || d->decodeFailed) return false;
         d->tex = SDL_CreateTextureFromSurface(r, d->pixels);
         if (!d->tex) {
             Log::write(LogPriority::Error, kTag, "cannot make texture: %s", SDL_GetError());
@@ -264,6 +283,35 @@ struct SdlRenderer::Impl {
         }
         own(d);
         return true;
+    }
+
+    // A texture of the picture's src part scaled to w x h, written in place:
+    // no surface in between. nullptr (and no log: the caller draws another
+    // way) when SDL cannot make or fill it.
+    SDL_Texture* scaledCopy(TexData* d, const SDL_Rect& src, int w, int h, bool flipX, bool flipY) {
+        SDL_Texture* t = SDL_CreateTexture(r, kFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!t) return nullptr;
+        void* px = nullptr;
+        int pitch = 0;
+        int stretched = -1;
+        if (SDL_LockTexture(t, nullptr, &px, &pitch) == 0) {
+            if (SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, pitch, kFormat)) {
+                // Enlargements sample like SDL's own software drawing (nearest), so the
+                // picture matches it; reductions average, which keeps small copies clean.
+                bool reduce = w * 4 < src.w * 3 || h * 4 < src.h * 3;
+                stretched = reduce ? SDL_SoftStretchLinear(d->pixels, &src, out, nullptr)
+                                   : SDL_SoftStretch(d->pixels, &src, out, nullptr);
+                if (stretched == 0) flipSurface(out, flipX, flipY);
+                SDL_FreeSurface(out);
+            }
+            SDL_UnlockTexture(t);
+        }
+        if (stretched != 0) {
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        own(d);
+        return t;
     }
 
     TTF_Font* font(const std::string& path, int pixelSize) {
@@ -324,7 +372,7 @@ static void probeBlendModes(SdlRenderer::Impl& impl) {
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int heightPixels) {
-    if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > 16384 || heightPixels > 16384) {
+    if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > kMaxTextureSide || heightPixels > kMaxTextureSide) {
         Log::write(LogPriority::Error, kTag, "bad offscreen size %dx%d", widthPixels, heightPixels);
         return nullptr;
     }
@@ -400,14 +448,13 @@ Texture* SdlRenderer::createTextureFromFile(const std::string& path) {
         d->pw = w;
         d->ph = h;
     } else {
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        SDL_Surface* conv = loaded ? SDL_ConvertSurfaceFormat(loaded, kFormat, 0) : nullptr;
-        if (loaded) SDL_FreeSurface(loaded);
-        if (!conv || !impl_->adopt(d, conv)) {
-            if (d->pixels) SDL_FreeSurface(d->pixels);
+        bool opaque = false, opaqueKnown = false;
+        SDL_Surface* s = loadPicture(path, opaque, opaqueKnown);
+        if (!s) {
             delete d;
             return nullptr;
         }
+        impl_->adopt(d, s, opaqueKnown ? int(opaque) : -1);
         w = d->pw;
         h = d->ph;
     }
@@ -423,11 +470,7 @@ Texture* SdlRenderer::createTextureFromImage(const Image& image) {
         return nullptr;
     }
     auto* d = new TexData();
-    if (!impl_->adopt(d, s)) {
-        if (d->pixels) SDL_FreeSurface(d->pixels);
-        delete d;
-        return nullptr;
-    }
+    impl_->adopt(d, s);
     auto* t = new Texture(image.width, image.height);
     t->handle = d;
     return t;
@@ -481,11 +524,7 @@ Texture* SdlRenderer::createTextureFromText(const std::string& text, const TextS
         SDL_FreeSurface(s);
     }
     auto* d = new TexData();
-    if (!impl_->adopt(d, box)) {
-        if (d->pixels) SDL_FreeSurface(d->pixels);
-        delete d;
-        return nullptr;
-    }
+    impl_->adopt(d, box);
     auto* t = new Texture(w, h);
     t->handle = d;
     return t;
@@ -507,7 +546,7 @@ void SdlRenderer::destroyTextureHandle(Texture* texture) {
 }
 
 Texture* SdlRenderer::createRenderTarget(int widthPixels, int heightPixels) {
-    if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > 16384 || heightPixels > 16384) {
+    if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > kMaxTextureSide || heightPixels > kMaxTextureSide) {
         Log::write(LogPriority::Error, kTag, "bad render target size %dx%d", widthPixels, heightPixels);
         return nullptr;
     }
@@ -717,9 +756,11 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         const SDL_Rect* useSrc = nullptr;
         if (integral && inside) {
             if (src.w == dst.w && src.h == dst.h && !flipX && !flipY) {
+                if (!impl.ensureTexture(d)) return;
                 use = d->tex;
                 useSrc = &src;
             } else if (!impl.software && !d->isTarget) {
+                if (!impl.ensureTexture(d)) return;
                 use = d->tex;  // the GPU scales for free
                 useSrc = &src;
                 SDL_RendererFlip flip = SDL_RendererFlip((flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0));
@@ -740,28 +781,16 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
                     }
                 }
                 if (!use) {
-                    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, kFormat);
-                    // Enlargements sample like SDL's own software drawing (nearest), so the
-                    // picture matches it; reductions average, which keeps small copies clean.
-                    bool reduce = dst.w * 4 < src.w * 3 || dst.h * 4 < src.h * 3;
-                    int stretched = !scaled ? -1
-                                    : reduce ? SDL_SoftStretchLinear(d->pixels, &src, scaled, nullptr)
-                                           : SDL_SoftStretch(d->pixels, &src, scaled, nullptr);
-                    if (scaled && stretched == 0) {
-                        flipSurface(scaled, flipX, flipY);
-                        SDL_Texture* t = SDL_CreateTextureFromSurface(impl.r, scaled);
-                        if (t) {
-                            if (d->scaled.size() >= kMaxScaledCopies) {
-                                auto oldest = std::min_element(d->scaled.begin(), d->scaled.end(),
-                                    [](const TexData::Scaled& a, const TexData::Scaled& b) { return a.lastUse < b.lastUse; });
-                                SDL_DestroyTexture(oldest->tex);
-                                d->scaled.erase(oldest);
-                            }
-                            d->scaled.push_back({src, dst.w, dst.h, flipX, flipY, t, impl.useCounter});
-                            use = t;
+                    if (SDL_Texture* t = impl.scaledCopy(d, src, dst.w, dst.h, flipX, flipY)) {
+                        if (d->scaled.size() >= kMaxScaledCopies) {
+                            auto oldest = std::min_element(d->scaled.begin(), d->scaled.end(),
+                                [](const TexData::Scaled& a, const TexData::Scaled& b) { return a.lastUse < b.lastUse; });
+                            SDL_DestroyTexture(oldest->tex);
+                            d->scaled.erase(oldest);
                         }
+                        d->scaled.push_back({src, dst.w, dst.h, flipX, flipY, t, impl.useCounter});
+                        use = t;
                     }
-                    if (scaled) SDL_FreeSurface(scaled);
                 }
             }
         }
@@ -787,6 +816,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         impl.verts[size_t(i)] = SDL_Vertex{{x, y}, {c.r, c.g, c.b, c.a}, {vertices[i].u, vertices[i].v}};
     }
     if (d) {
+        if (!impl.ensureTexture(d)) return;
         SDL_SetTextureBlendMode(d->tex, mode);
         SDL_SetTextureColorMod(d->tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(d->tex, 255);

@@ -85,4 +85,18 @@ bool writePngFile(const Image& image, const std::string& path);
 // Decodes a PNG (or any picture SDL_image reads) into RGBA8; false on failure.
 bool readImageFile(const std::string& path, Image& out);
 
+// The fast reader for the kind of PNG the game ships: 8 bits per channel, RGB
+// or RGBA, not interlaced, no colour key. readPngHeader is false for any other
+// kind (or no PNG at all); decodePngBgra writes header.height rows of
+// header.width pixels, pitch bytes apart, as B, G, R, A bytes, sets opaque
+// when every alpha is 255, and is false (out half written) for damaged data:
+// a bad chunk CRC, a broken or short zlib stream, an unknown row filter.
+struct PngHeader {
+    int width = 0;
+    int height = 0;
+    bool alpha = false;
+};
+bool readPngHeader(const uint8_t* data, size_t size, PngHeader& header);
+bool decodePngBgra(const uint8_t* data, size_t size, uint8_t* out, int pitch, bool& opaque);
+
 }  // namespace engine
