@@ -329,6 +329,12 @@ class DesktopWindow(unittest.TestCase):
         env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         env.pop("SDL_VIDEODRIVER", None)
         env.pop("WAYLAND_DISPLAY", None)
+        # SDL's desktop support keeps a D-Bus buffer to the end; in the sanitizer
+        # build that one is not ours to report.
+        suppressions = os.path.join(self.work, "lsan.supp")
+        with open(suppressions, "w") as f:
+            f.write("leak:libdbus-1.so\n")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
         # 600 x 300 pixels is not 3:2: the 480 x 320 window stretches to fill it.
         self.app = subprocess.Popen([APP, "--desktop", "--surface", "600x300", "--assets", self.work,
                                      "--writable", os.path.join(self.work, "w")],
