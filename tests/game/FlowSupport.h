@@ -38,6 +38,12 @@ inline engine::TransitionScene* runningTransition(test::GameHarness& game) {
     return dynamic_cast<engine::TransitionScene*>(game.scene());
 }
 
+// Runs frames until a transition runs (at most `seconds`); false if none came.
+inline bool runUntilTransition(test::GameHarness& game, double seconds) {
+    for (int i = 0; i < int(seconds * 60) && !runningTransition(game); ++i) game.frame();
+    return runningTransition(game) != nullptr;
+}
+
 // A fade through black of `seconds` runs now and has handed over to
 // `target` once its time is up (and not a frame before the last one).
 inline void expectFadeTo(test::GameHarness& game, const std::string& target, float seconds) {

@@ -16,6 +16,7 @@
 #include "LumoButtonImage.h"
 #include "LumoImage.h"
 #include "MainScreenScene.h"
+#include "SplashActivity.h"
 #include "engine/director/Director.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
@@ -132,6 +133,23 @@ TEST(MainScreen, SetUpLayoutAndJavaCallsInOrder) {
     EXPECT_FALSE(main->isPanelOpen());
     EXPECT_FALSE(main->isTitleSoundOn());
     EXPECT_FALSE(main->isStartSoundPlayed());
+}
+
+TEST(MainScreen, TheSplashLeadsToTheRealMainScreen) {
+    GameHarness game;
+    auto* splash = game.layerAs<SplashActivity>();
+    ASSERT_NE(splash, nullptr);
+    game.clearAudio();
+    game.tap(splash->playButton()->getPositionX(), splash->playButton()->getPositionY());
+    MainScreenScene* main = game.layerAs<MainScreenScene>();
+    ASSERT_NE(main, nullptr) << game.sceneName();
+    EXPECT_EQ(game.countLog("on mainscreen"), 1);
+    EXPECT_EQ(effects(game), std::vector<std::string>{"Brambleton.ogg"});
+    EXPECT_EQ(game.countAudio("playBackgroundMusic"), 1) << "the splash started the menu music";
+    game.wait(1.0);
+    game.tap(kPlay.x, kPlay.y);
+    ASSERT_TRUE(flowtest::runUntilTransition(game, 1.0));
+    flowtest::expectFadeTo(game, "LevelSelectionScene", 1.0f);
 }
 
 TEST(MainScreen, SoundPictureFollowsTheMusicSwitchAtSetUp) {
