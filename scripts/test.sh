@@ -9,6 +9,13 @@ echo "== tests (plain build)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 echo "== tests (ASan + UBSan build)"
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+# ---- ThreadSanitizer: Java callbacks handed over to the engine thread while
+# it draws. Only the one test target is built (engine and game code under TSan).
+echo "== ThreadSanitizer (callback hand-over)"
+cmake -S . -B build-tsan -DTSAN=ON -DBUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build-tsan -j "$(nproc)" --target stress_handover_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R '^stress_handover$' --output-on-failure
+# ---- end of ThreadSanitizer
 # ---- fuzzing (particle property lists): a clang build with libFuzzer; the
 # parser is fuzzed for a bounded time (about 20 s) from the seed corpus.
 echo "== fuzzing (clang + libFuzzer build)"

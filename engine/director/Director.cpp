@@ -22,7 +22,7 @@ Director& Director::shared() {
     // Never destroyed: scenes still alive at exit must find it.
     static Director* director = [] {
         auto* d = new Director();
-        d->engineThread_ = std::this_thread::get_id();
+        d->engineThread_.store(std::this_thread::get_id());
         return d;
     }();
     return *director;
@@ -231,8 +231,8 @@ void Director::runPendingCalls() {
     for (auto& fn : calls) fn();
 }
 
-bool Director::isEngineThread() const { return std::this_thread::get_id() == engineThread_; }
-void Director::setEngineThreadToCurrent() { engineThread_ = std::this_thread::get_id(); }
+bool Director::isEngineThread() const { return std::this_thread::get_id() == engineThread_.load(); }
+void Director::setEngineThreadToCurrent() { engineThread_.store(std::this_thread::get_id()); }
 
 void Director::setGLDefaultValues() {
     // Our renderer keeps its textures over a context loss; only drawing state
@@ -259,7 +259,7 @@ void Director::resetForTests() {
         std::lock_guard<std::mutex> lock(queueMutex_);
         queue_.clear();
     }
-    engineThread_ = std::this_thread::get_id();
+    engineThread_.store(std::this_thread::get_id());
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -194,7 +195,9 @@ private:
     std::function<void(Scene*, Scene*)> changeHook_;
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
-    std::thread::id engineThread_;
+    // Set on the GL thread at every surface creation while Java threads ask
+    // isEngineThread(): atomic, or the two race.
+    std::atomic<std::thread::id> engineThread_;
 };
 
 // ------------------------------------------------------------------ application

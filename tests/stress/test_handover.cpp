@@ -37,6 +37,7 @@ TEST(Handover, TenThousandCallbacksFromASecondThreadReachTheEngineThreadInOrder)
     constexpr int kCalls = 10000;
     std::atomic<bool> done{false};
     std::atomic<int> sent{0};
+    std::atomic<long> framesDrawn{0};
 
     // The second thread: what a Java UI thread does, one callback after another.
     std::thread java([&] {
@@ -48,21 +49,30 @@ TEST(Handover, TenThousandCallbacksFromASecondThreadReachTheEngineThreadInOrder)
                 case 3: GameEntry::adColonyVideoShown(); break;
             }
             sent.store(i, std::memory_order_release);
+            // Every 50 calls wait for the engine thread's next frame, so the
+            // calls spread over some 200 frames. Relaxed on purpose: pacing
+            // must not order the two threads' other memory for the sanitizer.
+            if (i % 50 == 0) {
+                const long seen = framesDrawn.load(std::memory_order_relaxed);
+                while (framesDrawn.load(std::memory_order_relaxed) == seen) std::this_thread::yield();
+            }
         }
         done.store(true, std::memory_order_release);
     });
 
-    // The engine thread keeps drawing; every 500 frames the surface is
+    // The engine thread keeps drawing; every 10 frames the surface is
     // re-created, as when the app comes back from the background.
     long frames = 0;
     while (!done.load(std::memory_order_acquire)) {
         game.frame();
-        if (++frames % 500 == 0) game.rendererInit(1280, 800);
+        if (++frames % 10 == 0) game.rendererInit(1280, 800);
+        framesDrawn.store(frames, std::memory_order_relaxed);
         // Nothing of the callbacks may run off the engine thread: the frame
         // loop is the only place they take effect, so checks here are safe.
     }
     java.join();
     game.frame();  // the calls queued last
+    EXPECT_GE(frames, kCalls / 50) << "the callbacks were not spread over frames";
 
     // The last callback sent was i = 10000 (i % 4 == 0): ScaleMyView with 40 + 10000 % 61.
     EXPECT_EQ(sent.load(), kCalls);
