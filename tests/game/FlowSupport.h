@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "GameHost.h"
 #include "engine/director/Transitions.h"
+#include "engine/host/Host.h"
 #include "tests/support/GameHarness.h"
 
 namespace flowtest {
@@ -31,6 +33,16 @@ inline std::vector<std::string> screensSent(test::GameHarness& game) {
     for (const engine::jni::CallRecord& r : game.javaCalls())
         if (r.method == "sendScreen" && !r.args.empty()) out.push_back(test::argText(r.args[0]));
     return out;
+}
+
+// The game's fields of a headless dump, as one JSON object.
+inline std::string dumpFields() {
+    GameHost host;
+    engine::host::Json json;
+    json.beginObject();
+    host.addDumpFields(json);
+    json.endObject();
+    return json.str();
 }
 
 // The running transition, or nullptr.

@@ -119,6 +119,20 @@ TEST(LevelSelection, ButtonsTagged1010And1011StartLevels10And11AtOnce) {
     }
 }
 
+TEST(LevelSelection, DumpShowsWhereTheStripRests) {
+    GameHarness game(exactSurface());
+    ASSERT_NE(openSelection(game), nullptr);
+    const std::string pages = "\"strip_pages\":[1054.6875,-574.6875]";
+    EXPECT_NE(flowtest::dumpFields().find("\"strip_x\":1054.6875," + pages), std::string::npos)
+        << flowtest::dumpFields();
+    dragLeft400(game);
+    EXPECT_NE(flowtest::dumpFields().find("\"strip_x\":654.6875,"), std::string::npos) << flowtest::dumpFields();
+    ASSERT_TRUE(game.open("BunchSelectionScene"));
+    EXPECT_NE(flowtest::dumpFields().find("\"strip_x\":268.125,"), std::string::npos) << flowtest::dumpFields();
+    ASSERT_TRUE(game.open("MainScreenScene"));
+    EXPECT_EQ(flowtest::dumpFields().find("strip_x"), std::string::npos);
+}
+
 TEST(LevelSelection, OnlyTheFifteenTagsStartALevel) {
     GameHarness game;
     LevelSelectionScene* selection = openSelection(game);

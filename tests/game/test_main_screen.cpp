@@ -507,6 +507,23 @@ TEST(MainScreen, SharedPictureLeavesOutTheButtonsTheScreenKeeps) {
     EXPECT_EQ(opaque, saved.rgba.size() / 4) << "the background covers the window";
 }
 
+TEST(MainScreen, DumpShowsThePanelAndTheTouchLock) {
+    GameHarness game;
+    ASSERT_NE(openMain(game), nullptr);
+    auto has = [](const std::string& field) { return flowtest::dumpFields().find(field) != std::string::npos; };
+    EXPECT_TRUE(has("\"panel_open\":false,\"panel_enabled\":false,\"main_touch\":true"))
+        << flowtest::dumpFields();
+    game.wait(1.0);
+    game.tap(kSettings.x, kSettings.y);
+    EXPECT_TRUE(has("\"panel_open\":true,\"panel_enabled\":false"));
+    game.wait(1.05);
+    EXPECT_TRUE(has("\"panel_enabled\":true"));
+    game.tap(kShare.x, kShare.y);
+    EXPECT_TRUE(has("\"panel_enabled\":false,\"main_touch\":false"));
+    game.open("LevelSelectionScene");
+    EXPECT_FALSE(has("panel_open"));
+}
+
 TEST(MainScreen, BackKeyAsksForTheActivityAndStays) {
     GameHarness game;
     ASSERT_NE(openMain(game), nullptr);
