@@ -32,7 +32,8 @@ if(NOT SANITIZE AND NOT TSAN)
 endif()
 
 # Memory and stored progress under the whole game.
-add_executable(stress_tests ${STRESS_DIR}/test_memory.cpp ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp
+add_executable(stress_tests ${STRESS_DIR}/test_memory.cpp ${STRESS_DIR}/test_stored_progress.cpp
+              ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp
                ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 target_link_libraries(stress_tests PRIVATE gamecode engine GTest::gtest)
 target_compile_definitions(stress_tests PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
