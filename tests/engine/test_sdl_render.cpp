@@ -363,6 +363,74 @@ TEST_F(SdlRenderTest, FastPathGivesTheSamePictureAsGeometry) {
     }
 }
 
+TEST_F(SdlRenderTest, LargeCopiesWithClearAndSolidPartsBlendAsAWhole) {
+    // Full-window frames and overlays are drawn in runs of tiles (clear runs
+    // left out, solid runs copied); the result must be the blend of the whole
+    // picture. Columns: clear yellow, solid red, half-covered green; the top
+    // rows are solid blue right across.
+    Image overlay = bench::paintImage(200, 150, [](int x, int y, uint8_t* p) {
+        const uint8_t blue[4] = {0, 0, 255, 255}, clear[4] = {255, 255, 0, 0}, red[4] = {255, 0, 0, 255},
+                      green[4] = {0, 255, 0, 128};
+        const uint8_t* c = y < 40 ? blue : x < 70 ? clear : x < 130 ? red : green;
+        std::copy(c, c + 4, p);
+    });
+    Texture* t = keep(r->createTextureFromImage(overlay));
+    struct Case {
+        const char* name;
+        Color4B color;
+        BlendMode blend;
+        Rgba clear, red, green, blue;  // over (0, 0, 64)
+    };
+    const Case cases[] = {
+        {"full opacity", {255, 255, 255, 255}, BlendMode::Alpha, {0, 0, 64, 255}, {255, 0, 0, 255}, {0, 128, 32, 255},
+         {0, 0, 255, 255}},
+        {"half opacity", {255, 255, 255, 128}, BlendMode::Alpha, {0, 0, 64, 255}, {128, 0, 32, 255}, {0, 64, 48, 255},
+         {0, 0, 159, 255}},
+        {"tinted", {255, 128, 0, 255}, BlendMode::Alpha, {0, 0, 64, 255}, {255, 0, 0, 255}, {0, 64, 32, 255},
+         {0, 0, 0, 255}},
+        {"additive", {255, 255, 255, 255}, BlendMode::Additive, {0, 0, 64, 255}, {255, 0, 64, 255}, {0, 128, 64, 255},
+         {0, 0, 255, 255}},
+    };
+    struct Placement {
+        const char* name;
+        float x, y, w, h;  // window points
+    };
+    const Placement placements[] = {{"full window", 0, 0, 480, 320}, {"inset", 40, 20, 400, 280}};
+    for (int fast = 0; fast < 2; ++fast) {
+        r->setFastPathEnabled(fast == 1);
+        for (const Placement& at : placements) {
+            // Surface pixel of picture pixel (px, py): 2 surface pixels a window point.
+            auto show = [&](const Image& img, float px, float py) {
+                return pixel(img, int(2 * (at.x + (px + 0.5f) * at.w / 200)),
+                             int(640 - 2 * (at.y + at.h) + 2 * (py + 0.5f) * at.h / 150));
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + at.name + (fast ? " (fast)" : " (geometry)"));
+                r->setClearColor(Color4B{0, 0, 64, 255});
+                for (int frame = 0; frame < 2; ++frame) {  // the copy is made, then reused
+                    r->beginFrame();
+                    draw(t, quad(at.x, at.y, at.w, at.h, 0, 0, 1, 1, c.color), c.blend);
+                    Image img = r->readSurface();
+                    for (float py : {45.0f, 100.0f, 146.0f}) {
+                        EXPECT_TRUE(near(show(img, 3, py), c.clear, 4)) << "clear, row " << py;
+                        EXPECT_TRUE(near(show(img, 66, py), c.clear, 4)) << "clear, row " << py;
+                        EXPECT_TRUE(near(show(img, 73, py), c.red, 4)) << "solid, row " << py;
+                        EXPECT_TRUE(near(show(img, 126, py), c.red, 4)) << "solid, row " << py;
+                        EXPECT_TRUE(near(show(img, 133, py), c.green, 4)) << "half, row " << py;
+                        EXPECT_TRUE(near(show(img, 197, py), c.green, 4)) << "half, row " << py;
+                    }
+                    for (float px : {2.0f, 100.0f, 197.0f})
+                        EXPECT_TRUE(near(show(img, px, 36), c.blue, 4)) << "top rows, column " << px;
+                    if (at.x > 0) {
+                        EXPECT_TRUE(near(pixel(img, 40, 320), {0, 0, 64, 255})) << "left of the picture";
+                        EXPECT_TRUE(near(pixel(img, 920, 320), {0, 0, 64, 255})) << "right of the picture";
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SdlRenderTest, OpacityTintAndBlendModesMixAsStated) {
     Texture* white = keep(r->createTextureFromImage(solidImage(8, 8, Color4B{255, 255, 255, 255})));
     Texture* halfGrey = keep(r->createTextureFromImage(solidImage(8, 8, Color4B{100, 100, 100, 128})));

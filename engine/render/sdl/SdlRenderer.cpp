@@ -25,6 +25,18 @@ namespace {
 constexpr const char* kTag = "engine";
 constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;  // SDL's fastest blit format
 constexpr size_t kMaxScaledCopies = 4;                // per texture
+// Scaled copies at least this large that have transparent parts are drawn in
+// bands of tiles: transparent runs are left out, opaque runs copied without
+// blending. Full-window frames and overlays are mostly one or the other.
+constexpr int kTile = 32;
+constexpr int kTiledMinPixels = 256 * 256;
+
+// A run of tiles in one band of a scaled copy, all of one kind.
+struct Span {
+    enum Kind : uint8_t { Transparent, Opaque, Mixed };
+    SDL_Rect rect;  // in the copy's pixels
+    Kind kind;
+};
 
 // Backend data behind Texture::handle.
 struct TexData {
@@ -44,6 +56,7 @@ struct TexData {
         bool flipX, flipY;
         SDL_Texture* tex;
         uint64_t lastUse;
+        std::vector<Span> spans;  // empty: drawn whole
     };
     std::vector<Scaled> scaled;
 };
@@ -62,6 +75,39 @@ bool surfaceIsOpaque(SDL_Surface* s) {
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return opaque;
+}
+
+// The picture cut into bands of kTile rows, each band into runs of tiles of
+// one kind. Empty when nothing would be gained (no transparent or opaque run).
+std::vector<Span> tileSpans(const SDL_Surface* s) {
+    std::vector<Span> spans;
+    bool useful = false;
+    for (int y0 = 0; y0 < s->h; y0 += kTile) {
+        const int th = std::min(kTile, s->h - y0);
+        for (int x0 = 0; x0 < s->w; x0 += kTile) {
+            const int tw = std::min(kTile, s->w - x0);
+            bool any0 = false, any255 = false, other = false;
+            for (int y = y0; y < y0 + th && !other; ++y) {
+                const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+                for (int x = x0; x < x0 + tw; ++x) {
+                    const Uint32 a = row[x] >> 24;
+                    any0 |= a == 0;
+                    any255 |= a == 255;
+                    other |= a != 0 && a != 255;
+                }
+            }
+            Span::Kind kind = other || (any0 && any255) ? Span::Mixed : any0 ? Span::Transparent : Span::Opaque;
+            useful |= kind != Span::Mixed;
+            if (!spans.empty() && spans.back().kind == kind && spans.back().rect.y == y0 &&
+                spans.back().rect.x + spans.back().rect.w == x0) {
+                spans.back().rect.w += tw;
+            } else {
+                spans.push_back(Span{SDL_Rect{x0, y0, tw, th}, kind});
+            }
+        }
+    }
+    if (!useful) spans.clear();
+    return spans;
 }
 
 // A picture file as a kFormat surface: the fast PNG reader where it applies,
@@ -288,7 +334,8 @@ struct SdlRenderer::Impl {
     // A texture of the picture's src part scaled to w x h, written in place:
     // no surface in between. nullptr (and no log: the caller draws another
     // way) when SDL cannot make or fill it.
-    SDL_Texture* scaledCopy(TexData* d, const SDL_Rect& src, int w, int h, bool flipX, bool flipY) {
+    SDL_Texture* scaledCopy(TexData* d, const SDL_Rect& src, int w, int h, bool flipX, bool flipY,
+                            std::vector<Span>& spans) {
         SDL_Texture* t = SDL_CreateTexture(r, kFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!t) return nullptr;
         void* px = nullptr;
@@ -301,7 +348,10 @@ struct SdlRenderer::Impl {
                 bool reduce = w * 4 < src.w * 3 || h * 4 < src.h * 3;
                 stretched = reduce ? SDL_SoftStretchLinear(d->pixels, &src, out, nullptr)
                                    : SDL_SoftStretch(d->pixels, &src, out, nullptr);
-                if (stretched == 0) flipSurface(out, flipX, flipY);
+                if (stretched == 0) {
+                    flipSurface(out, flipX, flipY);
+                    if (!d->opaque && w * h >= kTiledMinPixels) spans = tileSpans(out);
+                }
                 SDL_FreeSurface(out);
             }
             SDL_UnlockTexture(t);
@@ -754,6 +804,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= d->pw && src.y + src.h <= d->ph && src.w > 0 && src.h > 0;
         SDL_Texture* use = nullptr;
         const SDL_Rect* useSrc = nullptr;
+        const std::vector<Span>* spans = nullptr;
         if (integral && inside) {
             if (src.w == dst.w && src.h == dst.h && !flipX && !flipY) {
                 if (!impl.ensureTexture(d)) return;
@@ -777,27 +828,43 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
                         s.src.y == src.y && s.src.w == src.w && s.src.h == src.h) {
                         s.lastUse = impl.useCounter;
                         use = s.tex;
+                        spans = &s.spans;
                         break;
                     }
                 }
                 if (!use) {
-                    if (SDL_Texture* t = impl.scaledCopy(d, src, dst.w, dst.h, flipX, flipY)) {
+                    std::vector<Span> tiles;
+                    if (SDL_Texture* t = impl.scaledCopy(d, src, dst.w, dst.h, flipX, flipY, tiles)) {
                         if (d->scaled.size() >= kMaxScaledCopies) {
                             auto oldest = std::min_element(d->scaled.begin(), d->scaled.end(),
                                 [](const TexData::Scaled& a, const TexData::Scaled& b) { return a.lastUse < b.lastUse; });
                             SDL_DestroyTexture(oldest->tex);
                             d->scaled.erase(oldest);
                         }
-                        d->scaled.push_back({src, dst.w, dst.h, flipX, flipY, t, impl.useCounter});
+                        d->scaled.push_back({src, dst.w, dst.h, flipX, flipY, t, impl.useCounter, std::move(tiles)});
                         use = t;
+                        spans = &d->scaled.back().spans;
                     }
                 }
             }
         }
         if (use) {
-            SDL_SetTextureBlendMode(use, mode);
             SDL_SetTextureColorMod(use, vertices[0].color.r, vertices[0].color.g, vertices[0].color.b);
             SDL_SetTextureAlphaMod(use, alpha);
+            // Transparent pixels leave the target as it is under alpha and
+            // additive blending, and opaque ones at full opacity replace it.
+            const bool skipClear = blend == BlendMode::Alpha || blend == BlendMode::Additive;
+            const bool copyOpaque = mode != SDL_BLENDMODE_NONE && blend != BlendMode::Additive && alpha == 255;
+            if (spans && !spans->empty() && skipClear) {
+                for (const Span& sp : *spans) {
+                    if (sp.kind == Span::Transparent) continue;
+                    SDL_SetTextureBlendMode(use, sp.kind == Span::Opaque && copyOpaque ? SDL_BLENDMODE_NONE : mode);
+                    SDL_Rect to{dst.x + sp.rect.x, dst.y + sp.rect.y, sp.rect.w, sp.rect.h};
+                    SDL_RenderCopy(impl.r, use, &sp.rect, &to);
+                }
+                return;
+            }
+            SDL_SetTextureBlendMode(use, mode);
             SDL_RenderCopy(impl.r, use, useSrc, &dst);
             return;
         }
