@@ -308,8 +308,9 @@ class FakeInput:
         self._sent()
 
 
-class DesktopWindow(unittest.TestCase):
-    """The desktop host on a virtual X display, with the test app narrating its events."""
+class OnXvfb(unittest.TestCase):
+    """A virtual X display and one program on it, whose log lines are read as they come."""
+    SCREEN = "800x600"
 
     def setUp(self):
         if not all(shutil.which(t) for t in ("Xvfb", "xwd", "convert")):
@@ -317,7 +318,7 @@ class DesktopWindow(unittest.TestCase):
         self.work = tempfile.mkdtemp(prefix="host_desktop_")
         self.addCleanup(shutil.rmtree, self.work, True)
         read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24",
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.SCREEN + "x24",
                                       "-nolisten", "tcp"],
                                      pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -326,6 +327,9 @@ class DesktopWindow(unittest.TestCase):
         self.display = ":" + os.read(read_fd, 64).decode().strip() if ready else None
         os.close(read_fd)
         self.assertIsNotNone(self.display, "Xvfb did not start")
+        self.app = None
+
+    def start(self, args):
         env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         env.pop("SDL_VIDEODRIVER", None)
         env.pop("WAYLAND_DISPLAY", None)
@@ -335,19 +339,13 @@ class DesktopWindow(unittest.TestCase):
         with open(suppressions, "w") as f:
             f.write("leak:libdbus-1.so\n")
         env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
-        # 600 x 300 pixels is not 3:2: the 480 x 320 window stretches to fill it.
-        self.app = subprocess.Popen([APP, "--desktop", "--surface", "600x300", "--assets", self.work,
-                                     "--writable", os.path.join(self.work, "w")],
+        self.app = subprocess.Popen(args + ["--writable", os.path.join(self.work, "w")],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env,
                                     cwd=self.work)
         self.addCleanup(self._stop_app)
         self.narrated, self.heard = [], threading.Condition()
         self.reader = threading.Thread(target=self._read_stderr, daemon=True)
         self.reader.start()
-        self.boxes = self.screen_until(lambda b: "red" in b and "blue" in b)
-        self.assertIsNone(self.app.poll(), "the desktop host ended early")
-        self.assertIn("red", self.boxes, "the left half of the scene is not on the screen")
-        self.assertIn("blue", self.boxes, "the right half of the scene is not on the screen")
 
     def _read_stderr(self):
         for line in self.app.stderr:
@@ -363,29 +361,34 @@ class DesktopWindow(unittest.TestCase):
         self.reader.join(timeout=20)
         self.app.stderr.close()
 
+    def _stop_xvfb(self):
+        self.xvfb.terminate()
+        self.xvfb.wait(timeout=20)
+
     def wait_for(self, line, seconds=20):
         """Waits until the app has narrated line (so every earlier event is handled)."""
         with self.heard:
             self.heard.wait_for(lambda: line in self.narrated or self.app.poll() is not None, timeout=seconds)
             return line in self.narrated
 
-    def _stop_xvfb(self):
-        self.xvfb.terminate()
-        self.xvfb.wait(timeout=20)
+    def capture(self):
+        """The whole screen as an RGBA PNG; returns its path."""
+        shot, png = os.path.join(self.work, "root.xwd"), os.path.join(self.work, "root.png")
+        with open(shot, "wb") as f:
+            subprocess.run(["xwd", "-root", "-silent", "-display", self.display], stdout=f, timeout=20, check=True)
+        subprocess.run(["convert", shot, "-depth", "8", "PNG32:" + png], timeout=20, check=True)
+        return png
 
-    def screen_until(self, done, seconds=20):
-        """Boxes of the red and blue halves on the screen, once done(boxes) or when time is up."""
-        shot, png, boxes = os.path.join(self.work, "root.xwd"), os.path.join(self.work, "root.png"), {}
+    def screen_until(self, look, done, seconds=20):
+        """look(screen PNG) once done(it) or when time is up (or the program ended)."""
+        seen = None
         deadline = time.time() + seconds
         while time.time() < deadline and self.app.poll() is None:
-            with open(shot, "wb") as f:
-                subprocess.run(["xwd", "-root", "-silent", "-display", self.display], stdout=f, timeout=20, check=True)
-            subprocess.run(["convert", shot, "-depth", "8", "PNG32:" + png], timeout=20, check=True)
-            boxes = boxes_of(png)
-            if done(boxes):
+            seen = look(self.capture())
+            if done(seen):
                 break
             time.sleep(0.2)
-        return boxes
+        return seen
 
     def close_and_read_log(self):
         """Ends the run as a closed window does (SIGTERM arrives as a quit event): exit code 0.
@@ -394,6 +397,19 @@ class DesktopWindow(unittest.TestCase):
         self.assertEqual(self.app.wait(timeout=20), 0)
         self.reader.join(timeout=20)
         return list(self.narrated)
+
+
+class DesktopWindow(OnXvfb):
+    """The desktop host with the test app, which narrates its events."""
+
+    def setUp(self):
+        super().setUp()
+        # 600 x 300 pixels is not 3:2: the 480 x 320 window stretches to fill it.
+        self.start([APP, "--desktop", "--surface", "600x300", "--assets", self.work])
+        self.boxes = self.screen_until(boxes_of, lambda b: "red" in b and "blue" in b) or {}
+        self.assertIsNone(self.app.poll(), "the desktop host ended early")
+        self.assertIn("red", self.boxes, "the left half of the scene is not on the screen")
+        self.assertIn("blue", self.boxes, "the right half of the scene is not on the screen")
 
     @staticmethod
     def size(box):
@@ -410,7 +426,7 @@ class DesktopWindow(unittest.TestCase):
             x.resize(x.window(), 400, 400)
         finally:
             x.close()
-        boxes = self.screen_until(lambda b: "red" in b and self.size(b["red"]) == (200, 400))
+        boxes = self.screen_until(boxes_of, lambda b: "red" in b and self.size(b["red"]) == (200, 400)) or {}
         self.assertEqual(self.size(boxes.get("red", (0, 0, -1, -1))), (200, 400))
         self.assertEqual(self.size(boxes.get("blue", (0, 0, -1, -1))), (200, 400))
         self.assertEqual(self.close_and_read_log(), ["surface 600x300"])
@@ -435,6 +451,58 @@ class DesktopWindow(unittest.TestCase):
         self.assertEqual(self.close_and_read_log(),
                          ["surface 600x300", "began 48.0 266.7", "moved 360.0 160.0", "ended 360.0 160.0",
                           "back", "back", "background", "foreground"])
+
+
+class GameWindow(OnXvfb):
+    """The game program in its window shows what its headless run draws at the same moment.
+    Needs HIDDEN_OBJECTS (the program) and HIDDEN_OBJECTS_ASSETS (the generated assets)."""
+    SCREEN = "1280x800"
+
+    def setUp(self):
+        self.game, self.assets = os.environ.get("HIDDEN_OBJECTS"), os.environ.get("HIDDEN_OBJECTS_ASSETS")
+        if not self.game or not self.assets:
+            self.skipTest("HIDDEN_OBJECTS and HIDDEN_OBJECTS_ASSETS are not set")
+        try:
+            from PIL import Image, ImageChops, ImageStat  # noqa: F401
+        except ImportError:
+            self.skipTest("needs PIL (python3-pil)")
+        super().setUp()
+
+    def headless_picture(self, mode, seconds):
+        """(scene, picture) of the program run headless for seconds."""
+        from PIL import Image
+        shot = os.path.join(self.work, "headless.png")
+        script = "wait %s\ndump\nscreenshot %s\nquit\n" % (seconds, shot)
+        p = subprocess.run([self.game, "--headless"] + mode + ["--assets", self.assets,
+                                                                "--writable", os.path.join(self.work, "hw")],
+                           input=script, capture_output=True, text=True, timeout=120, cwd=self.work)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        dump = json.loads(next(line for line in p.stdout.splitlines() if line.startswith("{")))
+        with Image.open(shot) as im:
+            return dump["scene"], im.convert("RGB")
+
+    def check_window_shows(self, mode, scene):
+        from PIL import Image, ImageChops, ImageStat
+        seen_scene, want = self.headless_picture(mode, 3)
+        self.assertEqual(seen_scene, scene)
+        self.assertGreater(max(ImageStat.Stat(want).stddev), 20, "the headless picture is (nearly) one colour")
+
+        def difference(png):
+            with Image.open(png) as im:
+                return max(ImageStat.Stat(ImageChops.difference(im.convert("RGB"), want)).mean)
+
+        self.start([self.game] + mode + ["--assets", self.assets])
+        time.sleep(2.5)  # its entry animations settle as in the headless run
+        diff = self.screen_until(difference, lambda d: d < 3)
+        self.assertIsNotNone(diff, "the program ended before a picture was taken")
+        self.assertLess(diff, 3, "mean difference per channel from the headless picture, of 255")
+        self.close_and_read_log()
+
+    def test_play_command_opens_the_splash_screen(self):
+        self.check_window_shows([], "SplashActivity")
+
+    def test_gallery_shows_the_kit_widgets(self):
+        self.check_window_shows(["--gallery"], "WidgetGalleryScene")
 
 
 class Desktop(unittest.TestCase):

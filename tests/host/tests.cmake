@@ -5,3 +5,11 @@ foreach(group Script Conversation Desktop DesktopWindow)
   add_test(NAME host_${group}
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/host_tests.py $<TARGET_FILE:host_test_app> ${group})
 endforeach()
+
+# The game program's window under Xvfb against its own headless picture.
+if(TARGET hidden-objects)
+  add_test(NAME host_GameWindow
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/host_tests.py $<TARGET_FILE:host_test_app> GameWindow)
+  set_tests_properties(host_GameWindow PROPERTIES TIMEOUT 180
+                       ENVIRONMENT "HIDDEN_OBJECTS=$<TARGET_FILE:hidden-objects>;HIDDEN_OBJECTS_ASSETS=${ASSETS_DIR}")
+endif()
