@@ -445,6 +445,23 @@ TEST_F(LevelStrip, TouchOffSilencesButtonsAndDragsButReleasesStillSnap) {
     EXPECT_EQ(startedLevel(), 2);
 }
 
+// Squeezed for a banner, the band follows the row as drawn: a press on the
+// upper part of a button (outside the band in unsqueezed window points)
+// drags the row, and a tap on a button as seen fires it.
+TEST_F(LevelStrip, SqueezedSceneKeepsTheBandOnTheRowAsDrawn) {
+    game.javaScaleMyView("80");
+    game.wait(1.0);
+    ASSERT_LT(game.scene()->getScaleY(), 0.95f);
+    const float start = menuX();
+    const float upper = strip->convertToWorldSpace(Point(300, kRowY + 60)).y;
+    ASSERT_GT(upper, kRowY + 340 * 320 / 768.0f / 2) << "the case needs a point outside the unsqueezed band";
+    swipe(300, {290, 280, 270}, upper);
+    EXPECT_FLOAT_EQ(menuX(), start - 30);
+    EXPECT_TRUE(game.sceneIs("LevelSelectionScene"));
+    game.tap(buttonX(2), strip->convertToWorldSpace(Point(0, kRowY)).y);
+    EXPECT_EQ(startedLevel(), 2);
+}
+
 TEST_F(LevelStrip, HiddenRowKeepsTheViewHandlingTouches) {
     strip->applyHidden(true);
     EXPECT_FALSE(strip->menu()->isVisible());
