@@ -26,22 +26,6 @@ namespace {
 
 constexpr const char* kTag = "engine";
 
-void putBE32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v >> 24));
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-
-// Appends one chunk: length, type, data, CRC of type and data.
-void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
-    putBE32(out, uint32_t(size));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (size) out.insert(out.end(), data, data + size);
-    putBE32(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
-}
-
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
@@ -138,17 +122,33 @@ bool unfilterToBgra(uint8_t* raw, const PngHeader& h, uint8_t* out, int pitch, b
 
 }  // namespace
 
-bool encodePng(const Image& image, std::vector<uint8_t>& out) {
-    out.clear();
+namespace {
+
+// Room for a whole PNG file, left uninitialised: the picture's 4 MB would
+// otherwise be zeroed only to be overwritten.
+struct FileBuffer {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+
+void storeBE32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+// Signature, IHDR, one IDAT compressed in place, IEND.
+bool encodeInto(const Image& image, FileBuffer& file) {
     const size_t w = size_t(image.width), h = size_t(image.height);
     if (image.width <= 0 || image.height <= 0 || image.rgba.size() < w * h * 4) return false;
-    const size_t stride = w * 4;
+    const size_t stride = w * 4, rawSize = h * (stride + 1);
 
     // Filtered rows: a filter-type byte, then each byte minus the one four to its left.
-    std::vector<uint8_t> raw(h * (stride + 1));
+    std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
     for (size_t y = 0; y < h; ++y) {
         const uint8_t* __restrict src = image.rgba.data() + y * stride;
-        uint8_t* __restrict dst = raw.data() + y * (stride + 1);
+        uint8_t* __restrict dst = raw.get() + y * (stride + 1);
         dst[0] = 1;  // sub
         std::memcpy(dst + 1, src, 4);
         for (size_t i = 4; i < stride; ++i) dst[1 + i] = uint8_t(src[i] - src[i - 4]);
@@ -157,19 +157,39 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out) {
     static thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
         libdeflate_alloc_compressor(1));
     if (!compressor) return false;
-    std::vector<uint8_t> z(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
-    size_t zsize = libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), z.data(), z.size());
+    constexpr size_t kHead = 8 + 25 + 8, kTail = 4 + 12;  // up to IDAT's data; its CRC and IEND
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawSize);
+    file.data.reset(new uint8_t[kHead + bound + kTail]);
+    uint8_t* out = file.data.get();
+    const size_t zsize = libdeflate_zlib_compress(compressor.get(), raw.get(), rawSize, out + kHead, bound);
     if (zsize == 0) return false;
 
-    out.reserve(zsize + 64);
-    out.insert(out.end(), kSignature, kSignature + 8);
-    std::vector<uint8_t> ihdr;
-    putBE32(ihdr, uint32_t(w));
-    putBE32(ihdr, uint32_t(h));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
-    putChunk(out, "IHDR", ihdr.data(), ihdr.size());
-    putChunk(out, "IDAT", z.data(), zsize);
-    putChunk(out, "IEND", nullptr, 0);
+    std::memcpy(out, kSignature, 8);
+    storeBE32(out + 8, 13);
+    std::memcpy(out + 12, "IHDR", 4);
+    storeBE32(out + 16, uint32_t(w));
+    storeBE32(out + 20, uint32_t(h));
+    const uint8_t kind[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    std::memcpy(out + 24, kind, 5);
+    storeBE32(out + 29, libdeflate_crc32(0, out + 12, 17));
+    storeBE32(out + 33, uint32_t(zsize));
+    std::memcpy(out + 37, "IDAT", 4);
+    uint8_t* tail = out + kHead + zsize;
+    storeBE32(tail, libdeflate_crc32(0, out + 37, 4 + zsize));
+    storeBE32(tail + 4, 0);
+    std::memcpy(tail + 8, "IEND", 4);
+    storeBE32(tail + 12, libdeflate_crc32(0, tail + 8, 4));
+    file.size = kHead + zsize + kTail;
+    return true;
+}
+
+}  // namespace
+
+bool encodePng(const Image& image, std::vector<uint8_t>& out) {
+    out.clear();
+    FileBuffer file;
+    if (!encodeInto(image, file)) return false;
+    out.assign(file.data.get(), file.data.get() + file.size);
     return true;
 }
 
@@ -225,21 +245,21 @@ bool decodePngBgra(const uint8_t* data, size_t size, uint8_t* out, int pitch, bo
 
     const int bpp = h.alpha ? 4 : 3;
     const size_t rawSize = size_t(h.height) * (size_t(h.width) * size_t(bpp) + 1);
-    std::vector<uint8_t> raw(rawSize);
+    std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);  // every byte is written by the inflate
     static thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(
         libdeflate_alloc_decompressor());
     if (!inflater) return false;
     size_t got = 0;
-    if (libdeflate_zlib_decompress(inflater.get(), z, zsize, raw.data(), raw.size(), &got) != LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress(inflater.get(), z, zsize, raw.get(), rawSize, &got) != LIBDEFLATE_SUCCESS ||
         got != rawSize)
         return false;
-    return h.alpha ? unfilterToBgra<4>(raw.data(), h, out, pitch, opaque)
-                   : unfilterToBgra<3>(raw.data(), h, out, pitch, opaque);
+    return h.alpha ? unfilterToBgra<4>(raw.get(), h, out, pitch, opaque)
+                   : unfilterToBgra<3>(raw.get(), h, out, pitch, opaque);
 }
 
 bool writePngFile(const Image& image, const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!encodePng(image, bytes)) {
+    FileBuffer bytes;
+    if (!encodeInto(image, bytes)) {
         Log::write(LogPriority::Error, kTag, "cannot save %s: empty picture", path.c_str());
         return false;
     }
@@ -250,7 +270,7 @@ bool writePngFile(const Image& image, const std::string& path) {
         Log::write(LogPriority::Error, kTag, "cannot save %s: cannot open for writing", path.c_str());
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = std::fwrite(bytes.data.get(), 1, bytes.size, f) == bytes.size;
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
