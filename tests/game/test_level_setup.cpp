@@ -84,6 +84,9 @@ TEST(LevelSetup, EveryRowLoadsItsOwnPictures) {
         EXPECT_EQ(textureOf(static_cast<engine::Sprite*>(kids[17])), "Frame.png");
         EXPECT_EQ(textureOf(lv.pauseButton()), "pause.png");
         EXPECT_EQ(textureOf(lv.hintButton()), "hint.png");
+        const std::vector<std::string> sent = test::screensSent(play.game);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), "Brambleton_Level" + std::to_string(n) + "Scene");
     }
 }
 
