@@ -204,6 +204,25 @@ TEST(MainScreen, TitleTunePlaysAtMostOncePerTwoSeconds) {
     EXPECT_TRUE(game.sceneIs("MainScreenScene"));
 }
 
+// Squeezed for a banner, the title and play button answer where they are
+// drawn (their boxes are in the layer's space, not the window's).
+TEST(MainScreen, SqueezedSceneHitsThePicturesAsDrawn) {
+    GameHarness game;
+    MainScreenScene* main = openMain(game);
+    ASSERT_NE(main, nullptr);
+    game.javaScaleMyView("80");
+    game.wait(1.0);
+    ASSERT_LT(game.scene()->getScaleY(), 0.95f);
+    const engine::Point play = main->convertToWorldSpace(kPlay);
+    ASSERT_GT(play.y, main->playButton()->boundingBox().maxY()) << "drawn clear of its unsqueezed box";
+    game.clearAudio();
+    game.tap(play.x, play.y);
+    EXPECT_EQ(effects(game), std::vector<std::string>{"Startup Button.ogg"});
+    const engine::Point title = main->convertToWorldSpace(kTitle);
+    game.tap(title.x, title.y);
+    EXPECT_EQ(countOf(effects(game), "Brambleton.ogg"), 1);
+}
+
 TEST(MainScreen, PlayShakesThenOpensTheLevelSelectionHalfASecondLater) {
     GameHarness game;
     MainScreenScene* main = openMain(game);
