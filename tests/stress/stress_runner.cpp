@@ -578,6 +578,11 @@ int Runner::run() {
         status = 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The app goes away with fingers still down: the surface goes first, which
+    // cancels them (the dispatcher would otherwise hold them past exit).
+    GameHost host;
+    std::string error;
+    host.handleCommand("surface-lost", {}, error);
     game.allowMissingFiles();  // already reported above
     engine::Random::useSystem();
     const long done = status == 0 ? options_.events : index_;
