@@ -257,3 +257,28 @@ TEST(Pause, BackKeyRemovesOnlyAnOverlayOfItsOwnLevel) {
     pause_one = nullptr;
     elsewhere->release();
 }
+
+TEST(Pause, LastFlightLandingUnderTheOverlayStillCompletes) {
+    // Flights go on under the overlay; a resume after the completion began
+    // must not bring the countdown back.
+    Paused p(8);
+    LevelScene& lv = p.play.lv();
+    ASSERT_EQ(p.play.findAllButOne().size(), 14u);
+    const int last = p.play.panel().at(0);
+    p.frames = -1000000;  // no longer counted
+    p.play.tapHome(last);
+    p.play.tapCentre(lv.pauseButton());
+    PauseScene* overlay = pause_eight;
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->isVisible());
+    p.play.game.wait(3.0);
+    ASSERT_TRUE(lv.isCompletionStarted()) << "landed under the overlay";
+    const std::string digits = lv.timerLabel()->getString();
+    tapItem(p.play, overlay->resumeItem());
+    EXPECT_FALSE(overlay->isVisible());
+    p.play.game.wait(1.5);
+    EXPECT_EQ(lv.timerLabel()->getString(), digits) << "no tick after the completion began";
+    p.play.game.wait(1.6);
+    EXPECT_TRUE(p.play.game.sceneIs("LevelCompletedScene")) << p.play.game.sceneName();
+    EXPECT_EQ(level, 8);
+}
