@@ -462,6 +462,35 @@ TEST_F(LevelStrip, SqueezedSceneKeepsTheBandOnTheRowAsDrawn) {
     EXPECT_EQ(startedLevel(), 2);
 }
 
+// Touches far off the window or with two fingers leave the strip on a page
+// and its menu ready for the next press.
+TEST_F(LevelStrip, WildTouchesEndOnAPage) {
+    swipe(100, {-100000});
+    game.wait(0.2);
+    EXPECT_NEAR(menuX(), strip->endPage().x, 1e-3);
+    swipe(100, {1e6f});
+    game.wait(0.2);
+    EXPECT_NEAR(menuX(), strip->startPage().x, 1e-3);
+
+    // Two fingers: the view follows whichever moved last (the step from 250
+    // to 60 counts as one of 190, so the row coasts 570 further); the menu
+    // tracks only the first, which travelled 20 points and does not fire.
+    const float start = strip->startPage().x;
+    game.touchDown(0, 80, kRowY);
+    game.touchDown(1, 300, kRowY);
+    game.touchMove(1, 250, kRowY);
+    game.touchMove(0, 60, kRowY);
+    EXPECT_FLOAT_EQ(menuX(), start - 240);
+    game.touchUp(1, 250, kRowY);
+    game.touchUp(0, 60, kRowY);
+    game.wait(0.3);
+    EXPECT_TRUE(game.sceneIs("LevelSelectionScene"));
+    EXPECT_EQ(strip->menu()->state(), engine::Menu::State::Waiting);
+    EXPECT_NEAR(menuX(), start - 240 - 570, 1e-3);
+    game.tap(240, kRowY);
+    EXPECT_EQ(startedLevel(), 8) << "the strip answers the next tap";
+}
+
 TEST_F(LevelStrip, HiddenRowKeepsTheViewHandlingTouches) {
     strip->applyHidden(true);
     EXPECT_FALSE(strip->menu()->isVisible());
