@@ -126,6 +126,22 @@ TEST_F(ScrollView, RowLayoutPagesAndLocks) {
     EXPECT_EQ(shown(), "......");
 }
 
+// More than 200 items: the lock table grows with the row.
+TEST_F(ScrollView, LongRowKeepsALockForEveryItem) {
+    LumoScroll* v = view(230, 20, 20);
+    EXPECT_EQ(v->fetchCount(), 230);
+    logLines();
+    v->addLock(199, 230);
+    EXPECT_EQ(findLine(logLines(), "Assert failed"), -1);
+    for (int n : {1, 198}) EXPECT_FALSE(v->lockPicture(n)->isVisible()) << n;
+    for (int n : {199, 201, 230}) {
+        ASSERT_NE(v->lockPicture(n), nullptr) << n;
+        EXPECT_TRUE(v->lockPicture(n)->isVisible()) << n;
+        EXPECT_EQ(v->lockPicture(n)->getParent(), v->menu()->getChildren()[size_t(n - 1)]) << n;
+    }
+    EXPECT_EQ(v->lockPicture(231), nullptr);
+}
+
 TEST_F(ScrollView, ColumnLayoutDragCoastAndSnap) {
     // Five items of 100 x 200 pixels: 83.33 points high, a column taller than
     // the window; its top end starts at the window's top.
