@@ -42,7 +42,7 @@ bool LevelCompletedScene::init() {
 
 void LevelCompletedScene::onTouchesBegan(const engine::TouchSet& touches) {
     engine::Point p;
-    if (!result_screen::touchPoint(touches, &p)) return;
+    if (!result_screen::touchPoint(this, touches, &p)) return;
     if (result_screen::hits(next_, p)) {
         LumoSound::playEffect("Button.ogg");
         if (level >= 1 && level <= 14) LumoNavigation::presentView(levelSceneFor(level + 1));

@@ -35,7 +35,7 @@ bool LevelFailedScene::init() {
 
 void LevelFailedScene::onTouchesBegan(const engine::TouchSet& touches) {
     engine::Point p;
-    if (!result_screen::touchPoint(touches, &p)) return;
+    if (!result_screen::touchPoint(this, touches, &p)) return;
     if (result_screen::hits(menu_, p)) {
         LumoSound::playEffect("Button.ogg");
         LumoNavigation::presentView(LevelSelectionScene::scene(), FadeColor, 1.0f);

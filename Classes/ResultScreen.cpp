@@ -47,9 +47,9 @@ LumoImage* addButton(engine::Layer* layer, const char* file, float designX, floa
     return button;
 }
 
-bool touchPoint(const engine::TouchSet& touches, engine::Point* out) {
+bool touchPoint(const engine::Layer* layer, const engine::TouchSet& touches, engine::Point* out) {
     if (touches.empty()) return false;
-    *out = engine::Director::shared().convertToGL(touches.front()->locationInView());
+    *out = layer->convertToNodeSpace(engine::Director::shared().convertToGL(touches.front()->locationInView()));
     return true;
 }
 

@@ -22,8 +22,10 @@ Panel addPanel(engine::Layer* layer, const char* titlePicture, const char* title
 // A button picture at a design point, at the mean scale.
 LumoImage* addButton(engine::Layer* layer, const char* file, float designX, float designY);
 
-// The touch of the set in GL coordinates; false for an empty set.
-bool touchPoint(const engine::TouchSet& touches, engine::Point* out);
+// The touch of the set in the layer's space, where its buttons' boxes are;
+// false for an empty set. Under the banner squeeze the scene is drawn shorter,
+// so the GL point alone would miss buttons where they are drawn.
+bool touchPoint(const engine::Layer* layer, const engine::TouchSet& touches, engine::Point* out);
 
 bool hits(LumoImage* button, const engine::Point& p);
 

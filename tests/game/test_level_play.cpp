@@ -343,3 +343,27 @@ TEST(LevelPlay, ClockRunningOutDuringTheClosingSecondsShowsNoFailedScreen) {
     for (const std::string& name : test::screensSent(play.game)) EXPECT_NE(name, "Brambleton_LevelFailedScene");
     EXPECT_EQ(level, 6);
 }
+
+TEST(LevelPlay, TapsAreTakenInTheLayerOfASqueezedScene) {
+    // With the banner squeeze the scene is drawn shorter; a tap where an
+    // object is drawn finds it, and the free band follows the layer too.
+    LevelPlay play(14);
+    play.game.javaScaleMyView("70");
+    ASSERT_TRUE(play.game.open("Level14Scene"));
+    LevelScene& lv = play.lv();
+    ASSERT_LT(lv.getParent()->getScaleY(), 0.75f);
+    int target = 0;
+    for (int i : play.panel())
+        if (play.lowestObjectAt(play.home(i)) == i && (!target || play.home(i).y < play.home(target).y)) target = i;
+    ASSERT_NE(target, 0);
+    const engine::Point drawn = lv.convertToWorldSpace(play.home(target));
+    ASSERT_FALSE(lv.objectPicture(target)->boundingBox().containsPoint(drawn)) << "the squeeze must matter here";
+    play.game.tap(drawn.x, drawn.y);
+    EXPECT_EQ(lv.foundFlag(target), 1);
+    EXPECT_EQ(play.foundTotal(), 1);
+    const engine::Point empty = play.emptySpotAbove();
+    const engine::Point emptyDrawn = lv.convertToWorldSpace(empty);
+    play.game.clearAudio();
+    play.game.tap(emptyDrawn.x, emptyDrawn.y);
+    EXPECT_EQ(test::effects(play.game), std::vector<std::string>{"incorrect.ogg"}) << "a miss in layer terms";
+}

@@ -278,3 +278,37 @@ TEST(ResultScreens, LeavingTheFailedScreenDropsTheCoveredLevel) {
         EXPECT_EQ(engine::Director::shared().stackDepth(), 1u);
     }
 }
+
+TEST(ResultScreens, ButtonsActWhereTheyAreDrawnInASqueezedScene) {
+    struct Case {
+        const char* screen;
+        const char* button;
+        const char* lands;
+    } cases[] = {
+        {"LevelCompletedScene", "next", "Level5Scene"},
+        {"LevelCompletedScene", "replay", "Level4Scene"},
+        {"LevelFailedScene", "replay", "Transition"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.button);
+        GameHarness game;
+        game.javaScaleMyView("80");  // a banner takes a fifth of the height
+        level = 4;
+        startlevel = 6;
+        ASSERT_TRUE(game.open(c.screen));
+        engine::Node* layer = game.firstLayer();
+        ASSERT_LT(layer->getParent()->getScaleY(), 0.85f);
+        engine::Node* button = nullptr;
+        if (auto* done = dynamic_cast<LevelCompletedScene*>(layer))
+            button = std::string(c.button) == "next" ? static_cast<engine::Node*>(done->nextButton()) : done->replayButton();
+        else
+            button = static_cast<LevelFailedScene*>(layer)->replayButton();
+        // Where the player sees the button's centre.
+        const engine::Point drawn = layer->convertToWorldSpace(centreOf(button));
+        ASSERT_FALSE(button->boundingBox().containsPoint(drawn)) << "the squeeze must move the button off its box";
+        game.clearAudio();
+        game.tap(drawn.x, drawn.y);
+        EXPECT_EQ(effects(game), std::vector<std::string>{"Button.ogg"});
+        EXPECT_TRUE(game.sceneIs(c.lands)) << game.sceneName();
+    }
+}
