@@ -38,7 +38,7 @@ namespace {
 // The director's stack holds the running screen and, under the failed screen,
 // the level it covers; navigation drops covered scenes. Anything deeper means
 // scenes pile up.
-constexpr size_t kMaxStackDepth = 3;
+constexpr size_t kMaxStackDepth = 2;
 constexpr int kMaxPanelVisible = 7;
 
 struct Options {
@@ -125,6 +125,7 @@ private:
     std::string lastScene_;
     long frames_ = 0, wins_ = 0, losses_ = 0, hintsUsed_ = 0, finds_ = 0, misses_ = 0;
     int lastHints_ = 0;
+    size_t maxDepth_ = 0;
 };
 
 void Runner::note(const std::string& text) {
@@ -139,8 +140,10 @@ engine::Point Runner::randomWindowPoint() {
     const int kind = uniform(0, 19);
     if (kind == 0) {
         // Well outside the window, as a confused touch screen might report.
-        const float far[] = {-1.0e6f, -5000.0f, -1.0f, 481.0f, 5000.0f, 1.0e6f};
-        return engine::Point(far[uniform(0, 5)], far[uniform(0, 5)]);
+        const float far[] = {-1.0e12f, -1.0e6f, -5000.0f, -1.0f, 481.0f, 5000.0f, 1.0e6f, 1.0e12f,
+                             INFINITY, -INFINITY, NAN};
+        const int n = int(std::size(far)) - 1;
+        return engine::Point(far[uniform(0, n)], far[uniform(0, n)]);
     }
     if (kind == 1) {
         // The window's edges and corners.
@@ -475,6 +478,7 @@ void Runner::checkFrame() {
 
     engine::Director& d = engine::Director::shared();
     if (d.stackDepth() > kMaxStackDepth) fail(engine::format("director stack holds %zu scenes", d.stackDepth()));
+    maxDepth_ = std::max(maxDepth_, d.stackDepth());
 
     if (LevelScene* lvl = runningLevel()) {
         int visible = 0;
@@ -589,8 +593,8 @@ int Runner::run() {
     std::printf("stress: seed %llu, %ld events, %ld frames in %.1f s (%.0f events/s)\n",
                 static_cast<unsigned long long>(options_.seed), done, frames_, seconds,
                 seconds > 0 ? double(done) / seconds : 0.0);
-    std::printf("stress: %ld levels won, %ld lost, %ld finds, %ld misses, %ld hints used\n", wins_, losses_, finds_,
-                misses_, hintsUsed_);
+    std::printf("stress: %ld levels won, %ld lost, %ld finds, %ld misses, %ld hints used, deepest scene stack %zu\n",
+                wins_, losses_, finds_, misses_, hintsUsed_, maxDepth_);
     std::printf("stress: screens entered:");
     for (const auto& [name, count] : scenesSeen_) std::printf(" %s=%ld", name.c_str(), count);
     std::printf("\n");
