@@ -203,10 +203,7 @@ TEST(ResultScreens, TouchOutsideEveryButtonDoesNothing) {
     for (const char* name : {"LevelCompletedScene", "LevelFailedScene"}) {
         SCOPED_TRACE(name);
         GameHarness game;
-        level = 3;
-        startlevel = 3;
-        ASSERT_TRUE(game.open(name));
-        game.clearAudio();
+        ASSERT_NE(openScreen<engine::Layer>(game, name, 3, 3), nullptr);
         for (engine::Point p : {engine::Point(20, 300), engine::Point(460, 20), engine::Point(240, 20)}) {
             game.tap(p.x, p.y);
             EXPECT_TRUE(effects(game).empty());
@@ -219,10 +216,7 @@ TEST(ResultScreens, BackKeyShowsTheLevelSelectionAtOnceWithoutSound) {
     for (const char* name : {"LevelCompletedScene", "LevelFailedScene"}) {
         SCOPED_TRACE(name);
         GameHarness game;
-        level = 3;
-        startlevel = 3;
-        ASSERT_TRUE(game.open(name));
-        game.clearAudio();
+        ASSERT_NE(openScreen<engine::Layer>(game, name, 3, 3), nullptr);
         game.back();
         EXPECT_TRUE(game.sceneIs("LevelSelectionScene")) << game.sceneName();
         EXPECT_TRUE(effects(game).empty());
