@@ -123,12 +123,13 @@ protected:
 private:
     bool isHorizontal() const { return direction_ == SlideHorizontal; }
     bool isVertical() const { return direction_ == SlideVertical; }
-    // The band around the centre line, half-width `reach`; stored, then tested.
+    // Whether p lies strictly inside the band around the centre line whose
+    // half-width is reachFactor item heights (item widths for a column); the
+    // bounds are stored for tests.
     bool inBand(engine::Point p, float reachFactor);
     void moveMenuTo(engine::Point target, float seconds);
 
-    // Fields in the order the widget is described; the lock table grows with
-    // the array instead of refusing more than 200 items.
+    // The lock table grows with the array instead of refusing more than 200 items.
     std::vector<engine::MenuItemImage*> locks_;  // children of their items
     engine::Point lastTouch_;
     engine::Point start_;
