@@ -46,7 +46,8 @@ struct Options {
     long events = 2000;
     bool verbose = false;
     // Self-check of the checker: break the game on purpose half-way through
-    // ("score", "hints", "stack", "panel", "settings"); the run must then fail.
+    // ("score", "hints", "stack", "panel", "label", "settings"); the run must
+    // then fail.
     std::string inject;
 };
 
@@ -449,6 +450,9 @@ void Runner::injectFault() {
         game_->open("Level3Scene");
         if (LevelScene* lvl = runningLevel())
             for (int i = 1; i <= levels::kObjectCount; ++i) lvl->panelPicture(i)->setVisible(true);
+    } else if (kind == "label") {
+        game_->open("Level3Scene");
+        if (LevelScene* lvl = runningLevel()) lvl->scoreLabel()->setString(std::to_string(score_global + 10));
     } else if (kind == "settings") {
         game_->background();
         if (FILE* f = std::fopen((game_->writableDir() + "/settings.txt").c_str(), "r+")) {
@@ -492,6 +496,14 @@ void Runner::checkFrame() {
         }
         if (visible > kMaxPanelVisible)
             fail(engine::format("level %d shows %d panel pictures", lvl->number(), visible));
+        // The panel's numbers show the globals (a won level's extra hint is
+        // granted after the hint label's last update).
+        const std::string scoreText = lvl->scoreLabel()->getString();
+        if (std::atoi(scoreText.c_str()) != score_global)
+            fail(engine::format("level %d shows score \"%s\", score is %d", lvl->number(), scoreText.c_str(), score_global));
+        const std::string hintText = lvl->hintLabel()->getString();
+        if (!lvl->isCompletionStarted() && std::atoi(hintText.c_str()) != hint_global)
+            fail(engine::format("level %d shows hints \"%s\", hints are %d", lvl->number(), hintText.c_str(), hint_global));
     }
 
     const std::string name = game_->sceneName();

@@ -21,13 +21,14 @@ endif()
 # The checker itself: each broken invariant, injected half-way, must end the
 # run with the seed, the event index and what broke.
 if(NOT SANITIZE AND NOT TSAN)
-  foreach(fault score hints stack panel settings)
+  foreach(fault score hints stack panel label settings)
     add_test(NAME stress_catches_${fault} COMMAND stress_runner --seed 3 --events 600 --inject ${fault})
   endforeach()
   set_tests_properties(stress_catches_score PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: score changed by 3")
   set_tests_properties(stress_catches_hints PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: hint_global is -1")
   set_tests_properties(stress_catches_stack PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: director stack holds 4 scenes")
   set_tests_properties(stress_catches_panel PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: level 3 shows 15 panel pictures")
+  set_tests_properties(stress_catches_label PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: level 3 shows score")
   set_tests_properties(stress_catches_settings PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: stored settings unreadable: .*corrupt")
 endif()
 
