@@ -3,6 +3,7 @@
 // each benchmark's time per iteration, and the ratio lines printed at the end.
 #pragma once
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,6 +35,20 @@ inline std::unique_ptr<engine::SdlRenderer> offscreenTarget() {
     engine::setRenderer(r.get());
     engine::FileUtils::setAssetsDir(BENCH_ASSETS_DIR);
     return r;
+}
+
+// A plain SDL texture with the engine texture's pixels, blending with alpha
+// (what a hand-written SDL program would draw from); nullptr on failure.
+inline SDL_Texture* plainCopyOf(engine::SdlRenderer& r, engine::Texture* t) {
+    engine::Image img = r.readTexture(t);
+    SDL_Surface* s = img.rgba.empty() ? nullptr
+                                      : SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
+                                                                           img.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    SDL_Texture* copy = SDL_CreateTextureFromSurface(r.sdlRenderer(), s);
+    SDL_FreeSurface(s);
+    if (copy) SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    return copy;
 }
 
 // Seconds per iteration of each finished benchmark, by function name.

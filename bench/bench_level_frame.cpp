@@ -75,7 +75,6 @@ struct Fixture {
         NullRenderer capture(Size(float(bench::kSurfaceWidth), float(bench::kSurfaceHeight)));
         capture.setRecording(true);
         Director::shared().drawScene(capture);
-        SDL_Renderer* r = game.renderer().sdlRenderer();
         for (const NullRenderer::DrawRecord& d : capture.draws()) {
             if (d.targetDepth > 0) {
                 ++skippedTargetDraws;
@@ -84,13 +83,7 @@ struct Fixture {
             PlainDraw p;
             if (d.texture) {
                 SDL_Texture*& copy = copies[d.texture];
-                if (!copy) {
-                    Image img = game.renderer().readTexture(d.texture);
-                    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
-                                                                        img.width * 4, SDL_PIXELFORMAT_RGBA32);
-                    copy = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
-                    if (s) SDL_FreeSurface(s);
-                }
+                if (!copy) copy = bench::plainCopyOf(game.renderer(), d.texture);
                 p.texture = copy;
                 if (!p.texture) continue;
             }

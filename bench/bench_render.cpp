@@ -35,7 +35,6 @@ struct Fixture {
     std::unique_ptr<SdlRenderer> renderer;
     Scene* root = nullptr;
     std::vector<Element> elements;
-    std::vector<SDL_Texture*> plainTextures;
     int frame = 0;
 
     Fixture() {
@@ -87,13 +86,7 @@ struct Fixture {
         renderer->beginFrame();
         root->visit(*renderer, AffineTransform::identity(), 1.0f);
         for (Element& e : elements) {
-            Texture* t = static_cast<Sprite*>(e.node)->getTexture();
-            Image img = renderer->readTexture(t);
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
-                                                                img.width * 4, SDL_PIXELFORMAT_RGBA32);
-            e.plainTexture = SDL_CreateTextureFromSurface(renderer->sdlRenderer(), s);
-            SDL_SetTextureBlendMode(e.plainTexture, SDL_BLENDMODE_BLEND);
-            SDL_FreeSurface(s);
+            e.plainTexture = bench::plainCopyOf(*renderer, static_cast<Sprite*>(e.node)->getTexture());
         }
     }
 

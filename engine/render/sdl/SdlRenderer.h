@@ -9,7 +9,11 @@
 // Speed: an axis-aligned, unrotated textured quad is drawn with a plain copy
 // from a copy of the picture scaled once to the destination size (kept while
 // that size stays the same); everything else goes through SDL_RenderGeometry.
-// Pictures without transparent pixels are drawn without blending.
+// Pictures without transparent pixels are drawn without blending; large
+// scaled copies with clear and solid parts (frames, overlays) are drawn in
+// runs of tiles, the clear runs left out and the solid ones copied. Pictures
+// are decoded when first drawn or read, and a picture's own texture is made
+// only when something draws it unscaled.
 #pragma once
 
 #include <memory>
