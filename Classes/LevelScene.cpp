@@ -80,7 +80,8 @@ void dumpLevel(engine::host::Json& json) {
     engine::Scene* running = engine::Director::shared().getRunningScene();
     if (!running || running->getChildren().empty()) return;
     auto* lv = dynamic_cast<LevelScene*>(running->getChildren().front());
-    if (!lv) return;
+    // An emptied level still runs for one frame before the completed screen.
+    if (!lv || lv->isEmptied()) return;
     json.key("timer").value(lv->timerLabel()->getString());
     json.key("score_label").value(lv->scoreLabel()->getString());
     json.key("hint_label").value(lv->hintLabel()->getString());
@@ -414,6 +415,7 @@ void LevelScene::beginCompletion() {
 
 void LevelScene::CompleteScreen() {
     removeAllChildren(true);
+    emptied_ = true;
     LumoNavigation::presentView(LevelCompletedScene::scene());
 }
 

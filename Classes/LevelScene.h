@@ -54,6 +54,9 @@ public:
     LumoImage* hintButton() const { return hintButton_; }
     bool isPauseOpen() const { return pauseOpen_ != 0; }
     bool isCompletionStarted() const { return completionStarted_ != 0; }
+    // True once CompleteScreen has removed every node: the fields above then
+    // name released nodes until the completed screen takes over.
+    bool isEmptied() const { return emptied_; }
     int minutesLeft() const { return *minutes_; }
     int secondsLeft() const { return *seconds_; }
 
@@ -99,6 +102,7 @@ private:
     int picked_[8] = {};
     int foundFlag_[levels::kObjectCount + 1] = {};
     int completionStarted_ = 0;
+    bool emptied_ = false;
 };
 
 // Builds level n's layer (1..15) as the class of that number would; tests and

@@ -82,3 +82,25 @@ TEST(LevelDump, ShowsLabelsPanelFoundFlyingAndHomes) {
     ASSERT_TRUE(play.game.open("LevelSelectionScene"));
     EXPECT_EQ(field(dumpNow(), "panel"), "<absent>") << "only while a level runs";
 }
+
+TEST(LevelDump, DumpBetweenTheLastChildGoneAndTheCompletedScreenIsSafe) {
+    // The completed screen takes over at the frame after the level emptied
+    // itself; a dump in between must not read the level's removed nodes.
+    LevelPlay play(3);
+    ASSERT_EQ(play.findAllButOne().size(), 14u);
+    play.tapHome(play.panel().at(0));
+    play.game.wait(5.5);
+    int levelDumps = 0;
+    for (int f = 0; f < 120 && !play.game.sceneIs("LevelCompletedScene"); ++f) {
+        play.game.frame();
+        const std::string d = dumpNow();
+        if (play.game.sceneIs("Level3Scene") && play.level()->getChildrenCount() == 0) {
+            EXPECT_EQ(field(d, "panel"), "<absent>") << "an emptied level has nothing to show";
+            ++levelDumps;
+        } else if (play.game.sceneIs("Level3Scene")) {
+            EXPECT_EQ(field(d, "found"), list({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+        }
+    }
+    EXPECT_EQ(levelDumps, 1) << "one frame ends with the emptied level still running";
+    EXPECT_TRUE(play.game.sceneIs("LevelCompletedScene"));
+}
