@@ -12,6 +12,10 @@
 //   the same figure, labelled for the level's own report
 // and the mean difference between the two pictures (target below 2 of 255),
 // which shows that the plain side draws the same thing.
+//
+// Also the frames of a find, the busiest moment of play: from the tap on an
+// object through its flight to the panel, with the "+10" and the stars.
+// Times are CPU time: one core's worth of work, whatever else the machine runs.
 #include <SDL.h>
 
 #include <cstdio>
@@ -19,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "LevelScene.h"
 #include "bench/BenchGame.h"
+#include "engine/input/Input.h"
 #include "engine/render/NullRenderer.h"
 
 using namespace engine;
@@ -59,15 +65,49 @@ struct Fixture {
     std::vector<PlainDraw> plain;
     std::map<Texture*, SDL_Texture*> copies;
     int skippedTargetDraws = 0;
+    double pictureDifference = 0;
 
     Fixture() {
         game.start();
         game.frame();  // the splash takes over
+        openLevel();
+        capturePlainQuads();
+        // Compared now: the find benchmark plays on in other level scenes.
+        game.frame();
+        Image engineImage = game.renderer().readSurface();
+        drawPlain();
+        pictureDifference = bench::meanAbsDiff(engineImage, game.renderer().readSurface());
+    }
+
+    void openLevel() {
         if (!game.open(kLevelClass, 3) || game.sceneName() != kLevelClass) {
             std::fprintf(stderr, "cannot open %s\n", kLevelClass.c_str());
             std::exit(2);
         }
-        capturePlainQuads();
+    }
+
+    LevelScene* level() const {
+        Scene* s = Director::shared().getRunningScene();
+        return s && !s->getChildren().empty() ? dynamic_cast<LevelScene*>(s->getChildren().front()) : nullptr;
+    }
+
+    // Taps a listed object that is still at home (a fresh level when none is
+    // left); false when the tap found nothing.
+    bool tapAnObject() {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            LevelScene* l = level();
+            for (int j = 1; l && j <= 7; ++j) {
+                const int i = l->picked(j);
+                if (l->foundFlag(i) || !l->isAtHome(i) || !l->panelPicture(i)->isVisible()) continue;
+                const Point at = GLView::shared().windowToSurface(Point(float(l->homeX(i)), float(l->homeY(i))));
+                TouchDispatcher::shared().touchDown(0, at);
+                game.frame();
+                TouchDispatcher::shared().touchUp(0, at);
+                return l->foundFlag(i) != 0;
+            }
+            openLevel();
+        }
+        return false;
     }
 
     // What the engine asks for in one frame, turned into plain SDL calls.
@@ -141,6 +181,29 @@ void BM_PlainSdlFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSdlFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// The first 2 s after a tap: the object grows, then spins and flies to its
+// slot while the stars burst and the "+10" flies to the score.
+constexpr int kFindFrames = 120;
+
+void BM_LevelFindFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    int left = 0;
+    for (auto _ : state) {
+        if (left == 0) {
+            state.PauseTiming();
+            if (!f.tapAnObject()) {
+                state.SkipWithError("a tap on a listed object found nothing");
+                break;
+            }
+            left = kFindFrames;
+            state.ResumeTiming();
+        }
+        f.game.frame();
+        --left;
+    }
+}
+BENCHMARK(BM_LevelFindFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,14 +211,9 @@ int main(int argc, char** argv) {
     if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
 
     Fixture& f = fixture();
-    f.game.frame();
-    Image engineImage = f.game.renderer().readSurface();
-    f.drawPlain();
-    Image plainImage = f.game.renderer().readSurface();
     std::printf("%s: %zu draws a frame (%d into render targets left out of the plain side)\n", kLevelClass.c_str(),
                 f.plain.size(), f.skippedTargetDraws);
-    std::printf("picture difference engine vs plain: %.3f of 255 per channel (target < 2)\n",
-                bench::meanAbsDiff(engineImage, plainImage));
+    std::printf("picture difference engine vs plain: %.3f of 255 per channel (target < 2)\n", f.pictureDifference);
     if (reporter.has("BM_LevelFrame")) {
         const double frame = reporter["BM_LevelFrame"].cpu;
         if (reporter.has("BM_PlainSdlFrame"))
@@ -164,6 +222,9 @@ int main(int argc, char** argv) {
         std::printf("level issue: CPU time of one %s frame / 1/60 s: %.3f\n", kLevelClass.c_str(),
                     frame / bench::kFrameBudget);
     }
+    if (reporter.has("BM_LevelFindFrame"))
+        bench::printRatio("level frame during a find CPU / 1/60 s budget on one core", reporter["BM_LevelFindFrame"].cpu,
+                          bench::kFrameBudget, 0.4);
     benchmark::Shutdown();
     return 0;
 }
