@@ -5,7 +5,8 @@
 // application, a new renderer; stored settings stay on disk, as on a device.
 //
 // Against: decoding the same pictures the splash shows with plain IMG_Load,
-// the least any start-up must do. Prints start-up / decode (target <= 1.25).
+// the least any start-up must do. Prints start-up / decode (target <= 1.25)
+// in CPU time, then in wall-clock time.
 #include <SDL_image.h>
 
 #include <cstdio>
@@ -71,9 +72,13 @@ BENCHMARK(BM_DecodeSplashPictures)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 int main(int argc, char** argv) {
     bench::RecordingReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
-    if (reporter.has("BM_StartupToSplashFrame") && reporter.has("BM_DecodeSplashPictures"))
-        bench::printRatio("start-up to the first splash frame / IMG_Load of its pictures",
-                          reporter["BM_StartupToSplashFrame"].cpu, reporter["BM_DecodeSplashPictures"].cpu, 1.25);
+    if (reporter.has("BM_StartupToSplashFrame") && reporter.has("BM_DecodeSplashPictures")) {
+        const bench::Timing& start = reporter["BM_StartupToSplashFrame"];
+        const bench::Timing& decode = reporter["BM_DecodeSplashPictures"];
+        bench::printRatio("start-up to the first splash frame / IMG_Load of its pictures", start.cpu, decode.cpu, 1.25);
+        // The start-up also writes the stored settings: a wait the CPU figure leaves out.
+        bench::printRatio("the same in wall-clock time", start.real, decode.real, 1.25);
+    }
     benchmark::Shutdown();
     return 0;
 }
