@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "LevelCompletedScene.h"
 #include "LevelScenes.h"
@@ -366,4 +367,29 @@ TEST(LevelPlay, TapsAreTakenInTheLayerOfASqueezedScene) {
     play.game.clearAudio();
     play.game.tap(emptyDrawn.x, emptyDrawn.y);
     EXPECT_EQ(test::effects(play.game), std::vector<std::string>{"incorrect.ogg"}) << "a miss in layer terms";
+}
+
+TEST(LevelPlay, AfterTheEighthFindThePanelEmptiesSlotBySlot) {
+    LevelPlay play(11);
+    LevelScene& lv = play.lv();
+    std::set<int> shown;
+    for (int i : play.panel()) shown.insert(i);
+    for (int k = 1; k <= 15; ++k) {
+        SCOPED_TRACE("find " + std::to_string(k));
+        int target = 0;
+        for (int i : play.panel())
+            if (!lv.foundFlag(i)) {
+                target = i;
+                break;
+            }
+        ASSERT_NE(target, 0);
+        play.tapHome(target);
+        play.game.wait(3.1);
+        for (int i : play.panel()) shown.insert(i);
+        EXPECT_EQ(play.panel().size(), size_t(std::min(7, 15 - k)));
+        if (k == 8) {
+            EXPECT_EQ(shown.size(), 15u) << "every object has been listed once";
+        }
+    }
+    EXPECT_TRUE(lv.isCompletionStarted());
 }
