@@ -301,6 +301,9 @@ TEST(LevelPlay, FifteenthFindCompletesTheLevel) {
         const auto done = labelsWith(&lv, "level " + std::to_string(c.level) + " completed");
         ASSERT_EQ(done.size(), 1u);
         EXPECT_FALSE(done[0]->isVisible()) << "the label only carries the delay";
+        EXPECT_EQ(done[0]->getAnchorPoint(), engine::Point(0, 0.5f));
+        EXPECT_FLOAT_EQ(done[0]->getScale(), LevelScene::meanScale());
+        EXPECT_FLOAT_EQ(done[0]->fontSize(), 60);
         bool gold = false;
         for (engine::ParticleSystem* p : particlesOf(&lv))
             gold |= p->getPosition() == LevelScene::design(515, 384) && p->getScale() == 1.0f;
