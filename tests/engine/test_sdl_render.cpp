@@ -177,6 +177,7 @@ struct PngSpec {
     int width = 0, height = 0;
     uint8_t bitDepth = 8, colourType = 6, interlace = 0;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> before;  // chunks before IDAT
+    int idatParts = 1;  // the zlib stream cut into this many IDAT chunks
 };
 
 std::vector<uint8_t> pngBytes(const PngSpec& spec, const std::vector<uint8_t>& rows) {
@@ -186,13 +187,16 @@ std::vector<uint8_t> pngBytes(const PngSpec& spec, const std::vector<uint8_t>& r
     ihdr.insert(ihdr.end(), {spec.bitDepth, spec.colourType, 0, 0, spec.interlace});
     putChunk(out, "IHDR", ihdr);
     for (const auto& [type, body] : spec.before) putChunk(out, type, body);
-    putChunk(out, "IDAT", zlibStored(rows));
+    const std::vector<uint8_t> z = zlibStored(rows);
+    for (int k = 0; k < spec.idatParts; ++k)
+        putChunk(out, "IDAT", std::vector<uint8_t>(z.begin() + long(z.size() * k / spec.idatParts),
+                                                   z.begin() + long(z.size() * (k + 1) / spec.idatParts)));
     putChunk(out, "IEND", {});
     return out;
 }
 
-std::vector<uint8_t> pngOf(const Image& img, bool alpha, int filter) {
-    PngSpec spec{img.width, img.height, 8, uint8_t(alpha ? 6 : 2), 0, {}};
+std::vector<uint8_t> pngOf(const Image& img, bool alpha, int filter, int idatParts = 1) {
+    PngSpec spec{img.width, img.height, 8, uint8_t(alpha ? 6 : 2), 0, {}, idatParts};
     return pngBytes(spec, filteredRows(img, alpha, [&](int y) { return filter >= 0 ? filter : y % 5; }));
 }
 
@@ -530,6 +534,7 @@ TEST_F(SdlRenderTest, FastPngReaderUndoesEveryRowFilter) {
         int filter;  // -1: the filters in turn, row by row
         bool alpha;
         bool opaquePixels;
+        int idatParts = 1;
     };
     const Case cases[] = {
         {"RGB, none", 0, false, true},     {"RGB, sub", 1, false, true},      {"RGB, up", 2, false, true},
@@ -537,12 +542,14 @@ TEST_F(SdlRenderTest, FastPngReaderUndoesEveryRowFilter) {
         {"RGBA, none", 0, true, false},    {"RGBA, sub", 1, true, false},     {"RGBA, up", 2, true, false},
         {"RGBA, average", 3, true, false}, {"RGBA, paeth", 4, true, false},   {"RGBA, mixed", -1, true, false},
         {"RGBA, all opaque", -1, true, true},
+        {"RGB, data in three chunks", -1, false, true, 3},
+        {"RGBA, data in seven chunks", -1, true, false, 7},
     };
     auto dir = tempDir();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Image want = busyImage(37, 23, c.opaquePixels);  // odd sizes catch stride mistakes
-        std::vector<uint8_t> file = pngOf(want, c.alpha, c.filter);
+        std::vector<uint8_t> file = pngOf(want, c.alpha, c.filter, c.idatParts);
 
         // The fixture itself is a valid PNG of that picture.
         std::string path = (dir / "f.png").string();
