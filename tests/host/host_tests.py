@@ -6,6 +6,7 @@ Usage: host_tests.py APP [unittest arguments]
 import ctypes
 import json
 import os
+import random
 import select
 import shutil
 import signal
@@ -317,15 +318,29 @@ class OnXvfb(unittest.TestCase):
             self.skipTest("needs Xvfb, xwd and convert (the set-up installs them)")
         self.work = tempfile.mkdtemp(prefix="host_desktop_")
         self.addCleanup(shutil.rmtree, self.work, True)
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.SCREEN + "x24",
-                                      "-nolisten", "tcp"],
-                                     pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        self.addCleanup(self._stop_xvfb)
-        ready, _, _ = select.select([read_fd], [], [], 20)
-        self.display = ":" + os.read(read_fd, 64).decode().strip() if ready else None
-        os.close(read_fd)
+        self.display = None
+        # A display number of its own, far from 0: servers of tests running
+        # side by side come and go, and one that is shutting down still holds
+        # its number's sockets for a moment.
+        for number in random.Random().sample(range(100, 30000), 8):
+            read_fd, write_fd = os.pipe()
+            self.xvfb_log = os.path.join(self.work, "xvfb-%d.log" % number)
+            with open(self.xvfb_log, "w") as log:
+                xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
+                                         self.SCREEN + "x24", "-nolisten", "tcp", "-noreset"],
+                                        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=log)
+            os.close(write_fd)
+            ready, _, _ = select.select([read_fd], [], [], 20)
+            said = os.read(read_fd, 64).decode().split() if ready else []
+            if said[:1] == [str(number)] and xvfb.poll() is None:
+                self.xvfb, self.display = xvfb, ":%d" % number
+                # The server may write its number again; a closed pipe would end it.
+                self.addCleanup(os.close, read_fd)
+                self.addCleanup(self._stop_xvfb)
+                break
+            os.close(read_fd)
+            xvfb.kill()
+            xvfb.wait()
         self.assertIsNotNone(self.display, "Xvfb did not start")
         self.app = None
 
@@ -343,16 +358,22 @@ class OnXvfb(unittest.TestCase):
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env,
                                     cwd=self.work)
         self.addCleanup(self._stop_app)
-        self.narrated, self.heard = [], threading.Condition()
+        self.narrated, self.stderr_lines, self.heard = [], [], threading.Condition()
         self.reader = threading.Thread(target=self._read_stderr, daemon=True)
         self.reader.start()
 
     def _read_stderr(self):
         for line in self.app.stderr:
             with self.heard:
+                self.stderr_lines.append(line)
                 if line.startswith("I/probe: "):
                     self.narrated.append(line[len("I/probe: "):].rstrip("\n"))
                 self.heard.notify_all()
+
+    def ended_early(self):
+        """Why the program is gone, for a failure message."""
+        self.reader.join(timeout=20)
+        return "the program ended with code %s: %s" % (self.app.poll(), "".join(self.stderr_lines[-5:]))
 
     def _stop_app(self):
         if self.app.poll() is None:
@@ -375,7 +396,12 @@ class OnXvfb(unittest.TestCase):
         """The whole screen as an RGBA PNG; returns its path."""
         shot, png = os.path.join(self.work, "root.xwd"), os.path.join(self.work, "root.png")
         with open(shot, "wb") as f:
-            subprocess.run(["xwd", "-root", "-silent", "-display", self.display], stdout=f, timeout=20, check=True)
+            p = subprocess.run(["xwd", "-root", "-silent", "-display", self.display], stdout=f, stderr=subprocess.PIPE,
+                               text=True, timeout=20)
+        if p.returncode != 0:
+            with open(self.xvfb_log) as log:
+                self.fail("xwd: %s; Xvfb %s: %s" % (p.stderr.strip(), "alive" if self.xvfb.poll() is None else
+                                                   "ended with %s" % self.xvfb.poll(), log.read()[-800:]))
         subprocess.run(["convert", shot, "-depth", "8", "PNG32:" + png], timeout=20, check=True)
         return png
 
@@ -407,7 +433,7 @@ class DesktopWindow(OnXvfb):
         # 600 x 300 pixels is not 3:2: the 480 x 320 window stretches to fill it.
         self.start([APP, "--desktop", "--surface", "600x300", "--assets", self.work])
         self.boxes = self.screen_until(boxes_of, lambda b: "red" in b and "blue" in b) or {}
-        self.assertIsNone(self.app.poll(), "the desktop host ended early")
+        self.assertIsNone(self.app.poll(), self.ended_early() if self.app.poll() is not None else "")
         self.assertIn("red", self.boxes, "the left half of the scene is not on the screen")
         self.assertIn("blue", self.boxes, "the right half of the scene is not on the screen")
 
@@ -494,7 +520,7 @@ class GameWindow(OnXvfb):
         self.start([self.game] + mode + ["--assets", self.assets])
         time.sleep(2.5)  # its entry animations settle as in the headless run
         diff = self.screen_until(difference, lambda d: d < 3)
-        self.assertIsNotNone(diff, "the program ended before a picture was taken")
+        self.assertIsNotNone(diff, self.ended_early() if self.app.poll() is not None else "no picture taken")
         self.assertLess(diff, 3, "mean difference per channel from the headless picture, of 255")
         self.close_and_read_log()
 
