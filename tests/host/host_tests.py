@@ -4,6 +4,7 @@
 Usage: host_tests.py APP [unittest arguments]
 """
 import ctypes
+import importlib.util
 import json
 import os
 import random
@@ -488,9 +489,7 @@ class GameWindow(OnXvfb):
         self.game, self.assets = os.environ.get("HIDDEN_OBJECTS"), os.environ.get("HIDDEN_OBJECTS_ASSETS")
         if not self.game or not self.assets:
             self.skipTest("HIDDEN_OBJECTS and HIDDEN_OBJECTS_ASSETS are not set")
-        try:
-            from PIL import Image, ImageChops, ImageStat  # noqa: F401
-        except ImportError:
+        if importlib.util.find_spec("PIL") is None:
             self.skipTest("needs PIL (python3-pil)")
         super().setUp()
 
