@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     }
     if (reporter.has("BM_ThreeMinuteLevel")) {
         const double s = reporter["BM_ThreeMinuteLevel"].cpu;
-        std::printf("headless three-minute level / 180 s of game time: %.5f (%.1f ms; target <= 0.005)\n", s / 180.0,
+        std::printf("headless three-minute level / 180 s of game time: %.6f (%.2f ms; target <= 0.005)\n", s / 180.0,
                     s * 1e3);
     }
     benchmark::Shutdown();
