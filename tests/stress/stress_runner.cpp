@@ -6,7 +6,7 @@
 // reached. After every frame and every event the game's invariants are
 // checked; the first broken one ends the run with the seed and event index.
 //
-//   stress_runner [--seed N] [--events N] [--verbose] [--inject FAULT]
+//   stress_runner [--seed N] [--events N] [--sdl] [--verbose] [--inject FAULT]
 //
 // Exit status: 0 all invariants held, 1 an invariant broke, 2 bad usage.
 #include <sys/stat.h>
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@
 #include "ScreenRegistry.h"
 #include "engine/director/Director.h"
 #include "engine/input/Input.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -49,6 +51,10 @@ struct Options {
     // ("score", "hints", "stack", "panel", "label", "settings"); the run must
     // then fail.
     std::string inject;
+    // Draw through the SDL software renderer (every drawEvery-th frame)
+    // instead of the null one.
+    bool sdl = false;
+    int drawEvery = 20;
 };
 
 struct Failure {
@@ -175,6 +181,7 @@ std::string Runner::randomScaleText() {
 // ------------------------------------------------------------------ input
 
 void Runner::frame() {
+    if (options_.sdl) engine::Director::shared().setDrawingEnabled(frames_ % options_.drawEvery == 0);
     game_->frame();
     ++frames_;
     checkFrame();
@@ -560,9 +567,18 @@ void Runner::checkEvent() {
 
 int Runner::run() {
     engine::Random::seed(options_.seed);
+    std::unique_ptr<engine::SdlRenderer> sdl;
+    if (options_.sdl) {
+        sdl = engine::SdlRenderer::createOffscreen(1280, 800);
+        if (!sdl) {
+            std::printf("stress: no SDL software target\n");
+            return 1;
+        }
+    }
     test::GameHarness::Config config;
     config.launch = false;
     test::GameHarness game(config);
+    if (sdl) engine::setRenderer(sdl.get());  // the harness put its null one in place
     game_ = &game;
     // Few hints, so that running out of them is reached too.
     game.settings().setInt("a", uniform(-100, 100) * 5);
@@ -649,10 +665,12 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--inject" && i + 1 < argc) {
             options.inject = argv[++i];
+        } else if (arg == "--sdl") {
+            options.sdl = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else {
-            std::fprintf(stderr, "usage: stress_runner [--seed N] [--events N] [--verbose]\n");
+            std::fprintf(stderr, "usage: stress_runner [--seed N] [--events N] [--sdl] [--verbose] [--inject FAULT]\n");
             return 2;
         }
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "LevelSelectionScene.h"
 #include "LumoButtonImage.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -137,6 +140,45 @@ TEST_F(MemoryCycles, TwoHundredLevelRoundsLevelOffTheHeapAndTheTextureCache) {
     RecordProperty("heap_cycle_200", std::to_string(heapAt200));
     EXPECT_LE(double(heapAt200), double(heapAt10) * 1.01) << "the live heap grew by more than 1 % over 190 rounds";
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+long residentKB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// A banner report of 600 % (hostile or broken Java input) stretches the running
+// level six times over the window while it squeezes, a new size every frame.
+// Drawn through the SDL software renderer, no picture may be kept at such sizes:
+// the level's full-window pictures alone would hold hundreds of megabytes.
+TEST(RendererMemory, AStretchedSceneKeepsNoOversizedPictureCopies) {
+    std::unique_ptr<engine::SdlRenderer> sdl = engine::SdlRenderer::createOffscreen(1280, 800);
+    if (!sdl) GTEST_SKIP() << "no SDL software target";
+    GameHarness::Config config;
+    config.launch = false;
+    GameHarness game(config);
+    engine::setRenderer(sdl.get());
+    game.launch();
+    engine::Director::shared().setDrawingEnabled(true);
+    ASSERT_TRUE(game.open("Level4Scene"));
+    game.frames(10);  // pictures decoded and drawn at their own size
+    const long before = residentKB();
+    game.javaScaleMyView("600");
+    game.wait(1.0);  // the 0.5 s squeeze, drawn every frame, then still frames
+    const long grown = residentKB() - before;
+    RecordProperty("resident_growth_kB", std::to_string(grown));
+    EXPECT_LT(grown, 150 * 1024) << "resident memory grew by " << grown / 1024 << " MB";
+    EXPECT_TRUE(game.sceneIs("Level4Scene"));
+    game.allowMissingFiles();
+    engine::Director::shared().setDrawingEnabled(false);
+    engine::TextureCache::shared().removeAll();  // while their renderer lives
 }
 
 }  // namespace

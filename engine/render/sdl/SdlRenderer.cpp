@@ -25,6 +25,11 @@ namespace {
 constexpr const char* kTag = "engine";
 constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;  // SDL's fastest blit format
 constexpr size_t kMaxScaledCopies = 4;                // per texture
+// Scaled copies kept in all, unless set otherwise: this many full-surface
+// copies, and never less than kMinScaledBudget. A level shows three, a
+// transition two scenes' worth; older ones are made again when next drawn.
+constexpr size_t kScaledBudgetSurfaces = 12;
+constexpr size_t kMinScaledBudget = size_t(64) << 20;
 // Scaled copies at least this large that have transparent parts are drawn in
 // bands of tiles: transparent runs are left out, opaque runs copied without
 // blending. Full-window frames and overlays are mostly one or the other.
@@ -226,6 +231,8 @@ struct SdlRenderer::Impl {
     SDL_BlendMode premultipliedMode = SDL_BLENDMODE_BLEND;
     int outW = 0, outH = 0;
     uint64_t useCounter = 0;
+    size_t scaledBytes = 0;   // pixels held by all scaled copies
+    size_t scaledBudget = 0;  // 0: from the surface size
 
     struct Level {
         Texture* target = nullptr;  // nullptr = surface
@@ -258,7 +265,13 @@ struct SdlRenderer::Impl {
     }
     float scaleX() const { return float(outW) / design().width; }
     float scaleY() const { return float(outH) / design().height; }
-    // Height in pixels of the current target.
+    // Size in pixels of the current target.
+    int targetWidth() const {
+        const Level& l = levels.back();
+        if (!l.target) return outW;
+        TexData* d = dataOf(l.target);
+        return d ? d->pw : outW;
+    }
     int targetHeight() const {
         const Level& l = levels.back();
         if (!l.target) return outH;
@@ -277,7 +290,38 @@ struct SdlRenderer::Impl {
         SDL_RenderSetClipRect(r, l.hasClip ? &l.clip : nullptr);
     }
 
+    static size_t bytesOf(const TexData::Scaled& sc) { return size_t(sc.w) * size_t(sc.h) * 4; }
+
+    void dropScaled(TexData* d, std::vector<TexData::Scaled>::iterator it) {
+        scaledBytes -= std::min(scaledBytes, bytesOf(*it));
+        SDL_DestroyTexture(it->tex);
+        d->scaled.erase(it);
+    }
+
+    size_t budget() const {
+        if (scaledBudget) return scaledBudget;
+        return std::max(kMinScaledBudget, kScaledBudgetSurfaces * size_t(outW) * size_t(outH) * 4);
+    }
+
+    // Drops the least recently drawn scaled copies of any picture until one
+    // of `bytes` more fits the budget (or none is left to drop).
+    void makeRoomForScaled(size_t bytes) {
+        while (scaledBytes + bytes > budget()) {
+            TexData* owner = nullptr;
+            std::vector<TexData::Scaled>::iterator oldest;
+            for (TexData* d : owned)
+                for (auto it = d->scaled.begin(); it != d->scaled.end(); ++it)
+                    if (!owner || it->lastUse < oldest->lastUse) {
+                        owner = d;
+                        oldest = it;
+                    }
+            if (!owner) return;
+            dropScaled(owner, oldest);
+        }
+    }
+
     void dropGpu(TexData* d) {
+        for (auto& sc : d->scaled) scaledBytes -= std::min(scaledBytes, bytesOf(sc));
         for (auto& sc : d->scaled) SDL_DestroyTexture(sc.tex);
         d->scaled.clear();
         if (d->tex) SDL_DestroyTexture(d->tex);
@@ -408,6 +452,12 @@ SdlRenderer::SdlRenderer() : impl_(std::make_unique<Impl>()) {}
 SdlRenderer::~SdlRenderer() = default;
 
 SDL_Renderer* SdlRenderer::sdlRenderer() const { return impl_->r; }
+
+void SdlRenderer::setScaledCopyBudget(size_t bytes) {
+    impl_->scaledBudget = bytes;
+    impl_->makeRoomForScaled(0);
+}
+size_t SdlRenderer::scaledCopyBytes() const { return impl_->scaledBytes; }
 
 static void probeBlendModes(SdlRenderer::Impl& impl) {
     SDL_BlendMode pm = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
@@ -745,6 +795,18 @@ bool cornersAxisAligned(const float* px, const float* py) {
     return true;
 }
 
+// A quad drawn through a (cached) scaled copy must be of a size worth keeping:
+// a scene squeezed or stretched without bound (a hostile banner report) would
+// otherwise make copies of any size, four per picture. Larger quads take the
+// triangle path, which clips while it draws and keeps nothing.
+bool fitsScaledCopy(const AxisQuad& q, int targetW, int targetH) {
+    constexpr float kLimit = 1 << 24;  // far outside, still exact in int
+    if (!(std::fabs(q.x0) < kLimit && std::fabs(q.x1) < kLimit && std::fabs(q.y0) < kLimit && std::fabs(q.y1) < kLimit))
+        return false;
+    const double area = double(q.x1 - q.x0) * double(q.y1 - q.y0);
+    return area <= 2.0 * double(std::max(targetW, 1)) * double(std::max(targetH, 1));
+}
+
 bool sameColor(const Vertex* v, int n) {
     for (int i = 1; i < n; ++i)
         if (v[i].color.r != v[0].color.r || v[i].color.g != v[0].color.g || v[i].color.b != v[0].color.b ||
@@ -787,7 +849,8 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         for (int i = 0; i < vertexCount; ++i) impl.mapPoint(vertices[i].x, vertices[i].y, px[i], py[i]);
 
     AxisQuad q;
-    if (fastPath_ && d && small && vertexCount == 4 && indexCount == 6 && uniform && asAxisQuad(px, py, vertices, indices, q)) {
+    if (fastPath_ && d && small && vertexCount == 4 && indexCount == 6 && uniform && asAxisQuad(px, py, vertices, indices, q) &&
+        fitsScaledCopy(q, impl.targetWidth(), impl.targetHeight())) {
         if (alpha == 0 && mode != SDL_BLENDMODE_NONE) return;
         SDL_Rect dst{int(std::lround(q.x0)), int(std::lround(q.y0)), 0, 0};
         dst.w = int(std::lround(q.x1)) - dst.x;
@@ -833,15 +896,14 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
                     }
                 }
                 if (!use) {
+                    if (d->scaled.size() >= kMaxScaledCopies)
+                        impl.dropScaled(d, std::min_element(d->scaled.begin(), d->scaled.end(),
+                            [](const TexData::Scaled& a, const TexData::Scaled& b) { return a.lastUse < b.lastUse; }));
+                    impl.makeRoomForScaled(size_t(dst.w) * size_t(dst.h) * 4);
                     std::vector<Span> tiles;
                     if (SDL_Texture* t = impl.scaledCopy(d, src, dst.w, dst.h, flipX, flipY, tiles)) {
-                        if (d->scaled.size() >= kMaxScaledCopies) {
-                            auto oldest = std::min_element(d->scaled.begin(), d->scaled.end(),
-                                [](const TexData::Scaled& a, const TexData::Scaled& b) { return a.lastUse < b.lastUse; });
-                            SDL_DestroyTexture(oldest->tex);
-                            d->scaled.erase(oldest);
-                        }
                         d->scaled.push_back({src, dst.w, dst.h, flipX, flipY, t, impl.useCounter, std::move(tiles)});
+                        impl.scaledBytes += Impl::bytesOf(d->scaled.back());
                         use = t;
                         spans = &d->scaled.back().spans;
                     }
