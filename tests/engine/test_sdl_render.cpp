@@ -435,6 +435,40 @@ TEST_F(SdlRenderTest, LargeCopiesWithClearAndSolidPartsBlendAsAWhole) {
     }
 }
 
+TEST_F(SdlRenderTest, ScaledCopiesStayWithinTheirBudget) {
+    const size_t copy = 960 * 640 * 4;  // one full-window copy on this surface
+    const Color4B colours[5] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255},
+                                {0, 255, 255, 255}};
+    Texture* t[5];
+    for (int i = 0; i < 5; ++i) t[i] = keep(r->createTextureFromImage(solidImage(64, 48, colours[i])));
+    auto drawAndCheck = [&](int i) {
+        r->beginFrame();
+        draw(t[i], quad(0, 0, 480, 320));
+        const Color4B c = colours[i];
+        EXPECT_TRUE(near(pixel(r->readSurface(), 480, 320), {c.r, c.g, c.b, 255})) << "picture " << i;
+    };
+
+    for (int i = 0; i < 5; ++i) drawAndCheck(i);
+    EXPECT_EQ(r->scaledCopyBytes(), 5 * copy) << "the default budget holds a screenful of pictures";
+
+    r->setScaledCopyBudget(3 * copy);
+    EXPECT_EQ(r->scaledCopyBytes(), 3 * copy) << "a smaller budget takes effect at once";
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(round);
+            drawAndCheck(i);  // the oldest copies were dropped: made again
+            EXPECT_LE(r->scaledCopyBytes(), 3 * copy);
+        }
+    EXPECT_EQ(r->scaledCopyBytes(), 3 * copy);
+
+    // The copies die with their pictures.
+    r->destroyTextureHandle(t[4]);
+    EXPECT_EQ(r->scaledCopyBytes(), 2 * copy);
+    r->setScaledCopyBudget(0);
+    drawAndCheck(0);
+    EXPECT_EQ(r->scaledCopyBytes(), 3 * copy);
+}
+
 TEST_F(SdlRenderTest, OpacityTintAndBlendModesMixAsStated) {
     Texture* white = keep(r->createTextureFromImage(solidImage(8, 8, Color4B{255, 255, 255, 255})));
     Texture* halfGrey = keep(r->createTextureFromImage(solidImage(8, 8, Color4B{100, 100, 100, 128})));

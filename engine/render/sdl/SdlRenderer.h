@@ -66,6 +66,11 @@ public:
     void setClearColor(Color4B color) { clearColor_ = color; }
     // Off: every quad goes through SDL_RenderGeometry (for comparisons).
     void setFastPathEnabled(bool on) { fastPath_ = on; }
+    // Bytes of pixels all scaled copies may hold together (0: twelve
+    // full-surface copies, at least 64 MB). Past it the least recently drawn
+    // copies go; they are made again when drawn again.
+    void setScaledCopyBudget(size_t bytes);
+    size_t scaledCopyBytes() const;
     SDL_Renderer* sdlRenderer() const;
 
     // Path of the default font (a DejaVu Sans file), "" when none is installed.
