@@ -117,20 +117,18 @@ public:
         return engine::Point(0, 0);
     }
 
-    // Finds every object but the ones in `keep`, tapping listed ones at their
-    // homes (the lower-numbered object wins where boxes overlap) and waiting
-    // for each flight. Returns the object numbers found, in order.
-    std::vector<int> findAllBut(std::vector<int> keep = {}, int leave = 0) {
+    // Finds objects one at a time until one is left to find, tapping the
+    // leftmost listed one at its home (where boxes overlap the lower-numbered
+    // object wins, which is listed too) and waiting out each flight. Returns
+    // the object numbers found, in order.
+    std::vector<int> findAllButOne() {
         std::vector<int> found;
-        for (int guard = 0; guard < 40 && foundTotal() < 15 - leave; ++guard) {
+        for (int guard = 0; guard < 40 && foundTotal() < 14; ++guard) {
             int target = 0;
             for (int i : panel())
-                if (std::find(keep.begin(), keep.end(), i) == keep.end() && lv().isAtHome(i) && !lv().foundFlag(i)) {
-                    const int winner = lowestObjectAt(home(i));
-                    if (winner == i || std::find(keep.begin(), keep.end(), winner) == keep.end()) {
-                        target = i;
-                        break;
-                    }
+                if (lv().isAtHome(i) && !lv().foundFlag(i)) {
+                    target = i;
+                    break;
                 }
             if (!target) break;
             const int before = foundTotal();
@@ -142,8 +140,6 @@ public:
         }
         return found;
     }
-    // Leaves one listed object to find.
-    std::vector<int> findAllButOne() { return findAllBut({}, 1); }
     int foundTotal() const {
         int n = 0;
         for (int i = 1; i <= 15; ++i) n += lv().foundFlag(i);
