@@ -154,31 +154,53 @@ long residentKB() {
     return -1;
 }
 
-// A banner report of 600 % (hostile or broken Java input) stretches the running
-// level six times over the window while it squeezes, a new size every frame.
-// Drawn through the SDL software renderer, no picture may be kept at such sizes:
-// the level's full-window pictures alone would hold hundreds of megabytes.
-TEST(RendererMemory, AStretchedSceneKeepsNoOversizedPictureCopies) {
+// A picture drawn far larger than the target (a scene stretched by a hostile
+// banner report) at a few nearby sizes, as during a squeeze animation: none of
+// those sizes may be kept as a scaled copy, each of which would be some
+// 40 MB here. The picture's own texture (3 MB) may be made.
+TEST(RendererMemory, PicturesDrawnFarLargerThanTheTargetAreNotKeptAtThatSize) {
     std::unique_ptr<engine::SdlRenderer> sdl = engine::SdlRenderer::createOffscreen(1280, 800);
     if (!sdl) GTEST_SKIP() << "no SDL software target";
-    GameHarness::Config config;
-    config.launch = false;
-    GameHarness game(config);
-    engine::setRenderer(sdl.get());
-    game.launch();
-    engine::Director::shared().setDrawingEnabled(true);
-    ASSERT_TRUE(game.open("Level4Scene"));
-    game.frames(10);  // pictures decoded and drawn at their own size
+    engine::Renderer* previous = engine::rendererOrNull();
+    engine::setRenderer(sdl.get());  // the texture goes back to it
+    engine::Image image;
+    image.width = 1024;
+    image.height = 768;
+    image.rgba.assign(size_t(image.width) * image.height * 4, 0);
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = uint8_t(i / 4 % 251);
+        image.rgba[i + 1] = uint8_t(i / 4 / 1024 % 241);
+        image.rgba[i + 3] = 255;
+    }
+    engine::Texture* picture = sdl->createTextureFromImage(image);
+    ASSERT_NE(picture, nullptr);
+    auto draw = [&](float scale) {
+        // Window points: the 480 x 320 window, stretched by scale about its centre.
+        const float w = 480 * scale, h = 320 * scale, x0 = 240 - w / 2, y0 = 160 - h / 2;
+        engine::Vertex v[4];
+        v[0].x = x0, v[0].y = y0, v[0].u = 0, v[0].v = 1;
+        v[1].x = x0 + w, v[1].y = y0, v[1].u = 1, v[1].v = 1;
+        v[2].x = x0 + w, v[2].y = y0 + h, v[2].u = 1, v[2].v = 0;
+        v[3].x = x0, v[3].y = y0 + h, v[3].u = 0, v[3].v = 0;
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        sdl->beginFrame();
+        sdl->drawTriangles(picture, v, 4, indices, 6, engine::BlendMode::Alpha);
+        sdl->endFrame();
+    };
+    draw(1.0f);  // the picture at window size: its own copies made
     const long before = residentKB();
-    game.javaScaleMyView("600");
-    game.wait(1.0);  // the 0.5 s squeeze, drawn every frame, then still frames
+    for (float scale : {3.0f, 3.1f, 3.2f, 3.3f}) draw(scale);
     const long grown = residentKB() - before;
     RecordProperty("resident_growth_kB", std::to_string(grown));
-    EXPECT_LT(grown, 150 * 1024) << "resident memory grew by " << grown / 1024 << " MB";
-    EXPECT_TRUE(game.sceneIs("Level4Scene"));
-    game.allowMissingFiles();
-    engine::Director::shared().setDrawingEnabled(false);
-    engine::TextureCache::shared().removeAll();  // while their renderer lives
+    EXPECT_LT(grown, 40 * 1024) << "resident memory grew by " << grown / 1024 << " MB";
+    // Still drawn: the middle of the window shows the middle of the picture.
+    const engine::Image shot = sdl->readSurface();
+    ASSERT_EQ(shot.width, 1280);
+    const size_t mid = (size_t(400) * 1280 + 640) * 4;
+    EXPECT_EQ(shot.rgba[mid + 3], 255);
+    EXPECT_NE(shot.rgba[mid] + shot.rgba[mid + 1], 0) << "nothing drawn at the centre";
+    picture->release();
+    engine::setRenderer(previous);
 }
 
 }  // namespace
