@@ -64,6 +64,50 @@ public final class PlayDriver {
         return PlayProbe.scene().equals(scene);
     }
 
+    private static String randomText(java.util.Random random, int n) {
+        switch (n % 6) {
+            case 0: return null;
+            case 1: return "";
+            case 2: {  // very long
+                StringBuilder b = new StringBuilder();
+                for (int i = 0, len = 50000 + random.nextInt(150000); i < len; ++i) b.append((char) ('0' + random.nextInt(10)));
+                return b.toString();
+            }
+            case 3: return " \t-" + random.nextInt(5000) + "x";
+            default: {  // any UTF-16 units, digits and white space among them
+                StringBuilder b = new StringBuilder();
+                for (int i = 0, len = random.nextInt(40); i < len; ++i) {
+                    int kind = random.nextInt(5);
+                    if (kind == 0) b.append((char) ('0' + random.nextInt(10)));
+                    else if (kind == 1) b.append(" \t\n+-".charAt(random.nextInt(5)));
+                    else b.append((char) random.nextInt(0x10000));
+                }
+                return b.toString();
+            }
+        }
+    }
+
+    /** White space, a sign, ASCII digits; no digits give 0; clamped to int. */
+    private static float leadingNumber(String text) {
+        if (text == null) return 0;
+        int i = 0;
+        while (i < text.length() && (text.charAt(i) == ' ' || (text.charAt(i) >= '\t' && text.charAt(i) <= '\r'))) ++i;
+        boolean negative = false;
+        if (i < text.length() && (text.charAt(i) == '+' || text.charAt(i) == '-')) negative = text.charAt(i++) == '-';
+        long value = 0;
+        for (; i < text.length() && text.charAt(i) >= '0' && text.charAt(i) <= '9'; ++i)
+            value = Math.min(value * 10 + (text.charAt(i) - '0'), 1L << 31);
+        if (negative) value = -value;
+        return (float) Math.max(Integer.MIN_VALUE, Math.min(Integer.MAX_VALUE, value));
+    }
+
+    private static String describe(String text) {
+        if (text == null) return "null";
+        StringBuilder b = new StringBuilder("\"");
+        for (int i = 0; i < Math.min(text.length(), 24); ++i) b.append(String.format("\\u%04x", (int) text.charAt(i)));
+        return b.append(text.length() > 24 ? "...\" (" + text.length() + " chars)" : "\"").toString();
+    }
+
     public static void main(String[] args) throws Exception {
         if (args.length != 2) {
             System.out.println("usage: PlayDriver LIBGAME LIBPLAYPROBE");
@@ -149,6 +193,23 @@ public final class PlayDriver {
               + PlayProbe.countLogContaining(" View Scale"));
         check(PlayProbe.takeMessageBoxes() == CALLBACKS / 2, "one message box per ad callback");
         check(PlayProbe.scalePixels() == 90f + CALLBACKS % 11, "the last ScaleMyView wins, got " + PlayProbe.scalePixels());
+
+        // Banner reports of any text from Java: random characters (lone
+        // surrogates included), empty, very long, null. Each gives the number
+        // its leading digits spell, clamped to int, and nothing else happens.
+        java.util.Random random = new java.util.Random(20261223);
+        int wrong = 0;
+        for (int n = 0; n < 300; ++n) {
+            String text = randomText(random, n);
+            AndroidJNI.ScaleMyView(text);
+            frame();
+            float expected = leadingNumber(text);
+            if (PlayProbe.scalePixels() != expected) {
+                if (++wrong <= 5) check(false, "ScaleMyView of " + describe(text) + " gives " + expected + ", got " + PlayProbe.scalePixels());
+            }
+        }
+        check(wrong == 0, wrong + " of 300 random banner reports gave the wrong number");
+        check(PlayProbe.scene().equals("LevelSelectionScene"), "random reports change no screen");
 
         System.out.println("java play: " + checks + " checks, " + failures.size() + " failed, " + frames + " frames");
         System.exit(failures.isEmpty() ? 0 : 1);
