@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -199,6 +200,71 @@ TEST(RendererMemory, PicturesDrawnFarLargerThanTheTargetAreNotKeptAtThatSize) {
     const size_t mid = (size_t(400) * 1280 + 640) * 4;
     EXPECT_EQ(shot.rgba[mid + 3], 255);
     EXPECT_NE(shot.rgba[mid] + shot.rgba[mid + 1], 0) << "nothing drawn at the centre";
+    picture->release();
+    engine::setRenderer(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures and solid quads of a scene stretched without bound (or placed at no
+// finite point) are drawn cut to the target: a huge quad that covers the
+// window fills it with its colour, rotated or not, and a NaN one draws nothing.
+// SDL's own triangle drawing read outside the picture at such sizes.
+TEST(RendererExtremes, QuadsFarBeyondTheTargetAreCutToItAndDrawnRight) {
+    std::unique_ptr<engine::SdlRenderer> sdl = engine::SdlRenderer::createOffscreen(320, 200);
+    if (!sdl) GTEST_SKIP() << "no SDL software target";
+    engine::Renderer* previous = engine::rendererOrNull();
+    engine::setRenderer(sdl.get());
+    engine::Image image;
+    image.width = image.height = 16;
+    image.rgba.clear();
+    for (int i = 0; i < 16 * 16; ++i) image.rgba.insert(image.rgba.end(), {200, 120, 40, 255});
+    engine::Texture* picture = sdl->createTextureFromImage(image);
+    ASSERT_NE(picture, nullptr);
+
+    struct Case {
+        float scale, angle;  // of a 48 x 48 point quad about the window's centre
+        bool solid;          // drawSolidQuad instead of a picture
+        bool covers;         // finite: the quad covers the whole window
+    } cases[] = {
+        {1e5f, 0, false, true},   {1e5f, 0.3f, false, true},  {1e7f, 0.3f, false, true}, {1e30f, 0, false, true},
+        {1e30f, 0.3f, false, true}, {1e7f, 0, true, true},     {1e7f, 0.3f, true, true},  {NAN, 0, false, false},
+        {NAN, 0.3f, true, false},   {INFINITY, 0.3f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::format("scale %g angle %g %s", c.scale, c.angle, c.solid ? "solid" : "picture"));
+        const float half = 24 * c.scale, co = std::cos(c.angle), si = std::sin(c.angle);
+        const float cx[4] = {-half, half, half, -half}, cy[4] = {-half, -half, half, half};
+        const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
+        engine::Vertex v[4];
+        engine::Point corners[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = 240 + cx[i] * co - cy[i] * si;
+            v[i].y = 160 + cx[i] * si + cy[i] * co;
+            v[i].u = us[i];
+            v[i].v = vs[i];
+            corners[i] = engine::Point(v[i].x, v[i].y);
+        }
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        sdl->beginFrame();  // clears to opaque black
+        if (c.solid) sdl->drawSolidQuad(corners, engine::Color4B{200, 120, 40, 255});
+        else sdl->drawTriangles(picture, v, 4, indices, 6, engine::BlendMode::Alpha);
+        sdl->endFrame();
+        const engine::Image shot = sdl->readSurface();
+        ASSERT_EQ(shot.width, 320);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{319, 0}, std::pair{160, 100}, std::pair{0, 199}, std::pair{319, 199}}) {
+            const uint8_t* p = &shot.rgba[(size_t(y) * 320 + size_t(x)) * 4];
+            if (c.covers) {
+                EXPECT_EQ(p[0], 200) << "pixel " << x << "," << y;
+                EXPECT_EQ(p[1], 120) << "pixel " << x << "," << y;
+                EXPECT_EQ(p[2], 40) << "pixel " << x << "," << y;
+            } else {
+                EXPECT_EQ(p[0] + p[1] + p[2], 0) << "pixel " << x << "," << y << " drawn from no finite place";
+            }
+        }
+    }
     picture->release();
     engine::setRenderer(previous);
 }

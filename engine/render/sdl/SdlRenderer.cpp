@@ -807,6 +807,74 @@ bool fitsScaledCopy(const AxisQuad& q, int targetW, int targetH) {
     return area <= 2.0 * double(std::max(targetW, 1)) * double(std::max(targetH, 1));
 }
 
+// SDL's software triangle drawing overflows its fixed-point arithmetic with
+// coordinates in the millions of pixels and reads outside the texture; such
+// triangles are cut to the target here first (and ones with no finite place
+// are not drawn at all).
+constexpr float kSafeCoordinate = float(1 << 20);
+
+bool withinSafeRange(const std::vector<SDL_Vertex>& verts) {
+    for (const SDL_Vertex& v : verts)
+        if (!(std::fabs(v.position.x) < kSafeCoordinate && std::fabs(v.position.y) < kSafeCoordinate)) return false;
+    return true;
+}
+
+SDL_Vertex lerpVertex(const SDL_Vertex& a, const SDL_Vertex& b, double t) {
+    auto mix = [t](double x, double y) { return x + (y - x) * t; };
+    auto mix8 = [&](Uint8 x, Uint8 y) { return Uint8(std::clamp(std::lround(mix(x, y)), 0L, 255L)); };
+    return SDL_Vertex{{float(mix(a.position.x, b.position.x)), float(mix(a.position.y, b.position.y))},
+                      {mix8(a.color.r, b.color.r), mix8(a.color.g, b.color.g), mix8(a.color.b, b.color.b),
+                       mix8(a.color.a, b.color.a)},
+                      {float(mix(a.tex_coord.x, b.tex_coord.x)), float(mix(a.tex_coord.y, b.tex_coord.y))}};
+}
+
+// Draws each triangle cut to [x0, x1] x [y0, y1] (Sutherland-Hodgman), one
+// triangle per call as the caller would.
+void drawClippedTriangles(SDL_Renderer* r, SDL_Texture* tex, const std::vector<SDL_Vertex>& verts, const int* indices,
+                          int indexCount, float x0, float y0, float x1, float y1) {
+    for (int t = 0; t + 2 < indexCount; t += 3) {
+        std::vector<SDL_Vertex> poly = {verts[size_t(indices[t])], verts[size_t(indices[t + 1])],
+                                        verts[size_t(indices[t + 2])]};
+        bool finite = true;
+        for (const SDL_Vertex& v : poly) finite = finite && std::isfinite(v.position.x) && std::isfinite(v.position.y);
+        if (!finite) continue;
+        for (int edge = 0; edge < 4; ++edge) {
+            // Signed distance inside the edge (>= 0 inside).
+            auto dist = [&](const SDL_Vertex& v) {
+                switch (edge) {
+                    case 0: return double(v.position.x) - x0;
+                    case 1: return x1 - double(v.position.x);
+                    case 2: return double(v.position.y) - y0;
+                    default: return y1 - double(v.position.y);
+                }
+            };
+            std::vector<SDL_Vertex> out;
+            for (size_t i = 0; i < poly.size(); ++i) {
+                const SDL_Vertex& a = poly[i];
+                const SDL_Vertex& b = poly[(i + 1) % poly.size()];
+                const double da = dist(a), db = dist(b);
+                if (da >= 0) out.push_back(a);
+                if ((da >= 0) != (db >= 0)) {
+                    SDL_Vertex cut = lerpVertex(a, b, da / (da - db));
+                    // On the edge exactly: far-away ends leave the interpolation
+                    // off by more than the window.
+                    if (edge == 0) cut.position.x = x0;
+                    else if (edge == 1) cut.position.x = x1;
+                    else if (edge == 2) cut.position.y = y0;
+                    else cut.position.y = y1;
+                    out.push_back(cut);
+                }
+            }
+            poly.swap(out);
+            if (poly.size() < 3) break;
+        }
+        for (size_t i = 1; i + 1 < poly.size(); ++i) {
+            const SDL_Vertex fan[3] = {poly[0], poly[i], poly[i + 1]};
+            SDL_RenderGeometry(r, tex, fan, 3, nullptr, 0);
+        }
+    }
+}
+
 bool sameColor(const Vertex* v, int n) {
     for (int i = 1; i < n; ++i)
         if (v[i].color.r != v[0].color.r || v[i].color.g != v[0].color.g || v[i].color.b != v[0].color.b ||
@@ -953,6 +1021,11 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         SDL_SetRenderDrawBlendMode(impl.r, mode);
     }
     SDL_Texture* tex = d ? d->tex : nullptr;
+    if (!withinSafeRange(impl.verts)) {
+        drawClippedTriangles(impl.r, tex, impl.verts, indices, indexCount, -1.0f, -1.0f, float(impl.targetWidth() + 1),
+                             float(impl.targetHeight() + 1));
+        return;
+    }
     if (small && vertexCount == 4 && indexCount == 6 && d && cornersAxisAligned(px, py) &&
         !asAxisQuad(px, py, vertices, indices, q)) {
         // SDL's software renderer turns an axis-aligned quad into a plain copy
@@ -978,6 +1051,10 @@ void SdlRenderer::drawSolidQuad(const Point corners[4], Color4B color) {
     AxisQuad q;
     SDL_BlendMode mode = color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     if (asAxisQuad(px, py, v, idx, q)) {
+        // Cut to the target first: a stretched scene's quads overflow int.
+        const float w = float(impl_->targetWidth() + 1), h = float(impl_->targetHeight() + 1);
+        q.x0 = std::clamp(q.x0, -1.0f, w), q.x1 = std::clamp(q.x1, -1.0f, w);
+        q.y0 = std::clamp(q.y0, -1.0f, h), q.y1 = std::clamp(q.y1, -1.0f, h);
         SDL_Rect r{int(std::lround(q.x0)), int(std::lround(q.y0)), 0, 0};
         r.w = int(std::lround(q.x1)) - r.x;
         r.h = int(std::lround(q.y1)) - r.y;
@@ -990,6 +1067,12 @@ void SdlRenderer::drawSolidQuad(const Point corners[4], Color4B color) {
     SDL_Vertex sv[4];
     for (int i = 0; i < 4; ++i) sv[i] = SDL_Vertex{{px[i], py[i]}, {color.r, color.g, color.b, color.a}, {0, 0}};
     SDL_SetRenderDrawBlendMode(impl_->r, mode);
+    const std::vector<SDL_Vertex> verts(sv, sv + 4);
+    if (!withinSafeRange(verts)) {
+        drawClippedTriangles(impl_->r, nullptr, verts, idx, 6, -1.0f, -1.0f, float(impl_->targetWidth() + 1),
+                             float(impl_->targetHeight() + 1));
+        return;
+    }
     SDL_RenderGeometry(impl_->r, nullptr, sv, 4, idx, 6);
 }
 
