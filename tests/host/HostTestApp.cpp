@@ -100,6 +100,8 @@ public:
     }
     void enterBackground() override {
         ++g.background;
+        if (g.narrate)
+            Log::write(LogPriority::Info, "probe", "frames %llu", (unsigned long long)Director::shared().frameCount());
         narrate("background");
         Director::shared().stopAnimation();
         Settings::shared().setInt("backgrounds", g.background);

@@ -359,7 +359,8 @@ class OnXvfb(unittest.TestCase):
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env,
                                     cwd=self.work)
         self.addCleanup(self._stop_app)
-        self.narrated, self.stderr_lines, self.heard = [], [], threading.Condition()
+        self.narrated, self.heard_at, self.stderr_lines, self.heard = [], [], [], threading.Condition()
+        self.started_at = time.monotonic()
         self.reader = threading.Thread(target=self._read_stderr, daemon=True)
         self.reader.start()
 
@@ -369,6 +370,7 @@ class OnXvfb(unittest.TestCase):
                 self.stderr_lines.append(line)
                 if line.startswith("I/probe: "):
                     self.narrated.append(line[len("I/probe: "):].rstrip("\n"))
+                    self.heard_at.append(time.monotonic() - self.started_at)
                 self.heard.notify_all()
 
     def ended_early(self):
@@ -475,9 +477,16 @@ class DesktopWindow(OnXvfb):
         finally:
             x.close()
         self.assertTrue(self.wait_for("foreground"), self.narrated)
-        self.assertEqual(self.close_and_read_log(),
+        narrated, heard_at = self.close_and_read_log(), list(self.heard_at)
+        counts = [(int(line.split()[1]), at) for line, at in zip(narrated, heard_at) if line.startswith("frames ")]
+        self.assertEqual([line for line in narrated if not line.startswith("frames ")],
                          ["surface 600x300", "began 48.0 266.7", "moved 360.0 160.0", "ended 360.0 160.0",
                           "back", "back", "background", "foreground"])
+        # Real time paced by the 1/60 s frame interval: never faster, and not stalled.
+        self.assertEqual(len(counts), 1, narrated)
+        frames, seconds = counts[0]
+        self.assertLessEqual(frames, 60 * seconds * 1.1 + 2, "%d frames in %.2f s" % (frames, seconds))
+        self.assertGreaterEqual(frames, 10 * (seconds - 2), "%d frames in %.2f s" % (frames, seconds))
 
 
 class GameWindow(OnXvfb):
