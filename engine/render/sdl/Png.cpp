@@ -67,9 +67,13 @@ private:
     bool ok_ = true;
 };
 
-uint8_t paeth(int a, int b, int c) {
-    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+// The distances from p = a + b - c worked out, and b-or-c chosen before the
+// test on a: the compiler then picks without branching, which painted
+// pictures (no pattern in the choice) would mispredict.
+inline uint8_t paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int bOrC = pb <= pc ? b : c;
+    return uint8_t(pa <= pb && pa <= pc ? a : bOrC);
 }
 
 // Undoes one row's filter in place; prior is the unfiltered row above (zeros
