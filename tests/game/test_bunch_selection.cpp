@@ -47,7 +47,9 @@ TEST(BunchSelection, OpensThroughItsSceneFunctionWithItsStrip) {
     EXPECT_EQ(strip->fetchCount(), 3);
     EXPECT_EQ(strip->direction(), SlideHorizontal);
     // Spacing 10; the row's width counts the pictures at W/1024.
-    EXPECT_FLOAT_EQ(strip->halfRowWidth(), (3 * 360 * kFullX + 30) / 2);
+    ASSERT_NE(bunches->bunchButton(3), nullptr);
+    const float cardWidth = bunches->bunchButton(3)->getContentSize().width;
+    EXPECT_FLOAT_EQ(strip->halfRowWidth(), (3 * cardWidth * kFullX + 30) / 2);
     EXPECT_FLOAT_EQ(strip->menu()->getPositionY(), 360 * kFullY);
     const auto& row = strip->menu()->getChildren();
     ASSERT_EQ(row.size(), 3u);
@@ -62,7 +64,7 @@ TEST(BunchSelection, OpensThroughItsSceneFunctionWithItsStrip) {
         EXPECT_FLOAT_EQ(button->getScaleX(), kMean);
         EXPECT_FLOAT_EQ(button->getScaleY(), kMean);
     }
-    EXPECT_FLOAT_EQ(centreOf(bunches->bunchButton(2)).x - centreOf(bunches->bunchButton(1)).x, 360 * kMean + 10);
+    EXPECT_FLOAT_EQ(centreOf(bunches->bunchButton(2)).x - centreOf(bunches->bunchButton(1)).x, cardWidth * kMean + 10);
     EXPECT_EQ(bunches->bunchButton(0), nullptr);
     EXPECT_EQ(bunches->bunchButton(4), nullptr);
 
@@ -80,8 +82,7 @@ TEST(BunchSelection, EachBunchGrowsClicksAndFadesToTheLevelSelection) {
         BunchSelectionScene* bunches = openBunches(game);
         ASSERT_NE(bunches, nullptr);
         LumoButtonImage* button = bunches->bunchButton(i);
-        engine::Point at = centreOf(button);
-        at.x = std::min(at.x, 470.0f);  // the third stands partly off the window
+        const engine::Point at = centreOf(button);
         game.clearAudio();
         game.tap(at.x, at.y);
         EXPECT_TRUE(effects(game).empty()) << "the press itself is silent";

@@ -128,7 +128,7 @@ TEST(LevelSelection, DumpShowsWhereTheStripRests) {
     dragLeft400(game);
     EXPECT_NE(flowtest::dumpFields().find("\"strip_x\":654.6875,"), std::string::npos) << flowtest::dumpFields();
     ASSERT_TRUE(game.open("BunchSelectionScene"));
-    EXPECT_NE(flowtest::dumpFields().find("\"strip_x\":268.125,"), std::string::npos) << flowtest::dumpFields();
+    EXPECT_NE(flowtest::dumpFields().find("\"strip_x\":240,"), std::string::npos) << flowtest::dumpFields();
     ASSERT_TRUE(game.open("MainScreenScene"));
     EXPECT_EQ(flowtest::dumpFields().find("strip_x"), std::string::npos);
 }

@@ -232,7 +232,9 @@ def lock_icon():
 
 
 def bunch_card(k):
-    w, h = 360, 300
+    # 320 wide: the strip of three (at W/1024 each, spacing 10) is then exactly
+    # the window's width, so all three cards show and a tap does not shift it.
+    w, h = 320, 300
     colors = [(70, 120, 200), (200, 110, 60), (90, 160, 90)]
     icons = ["🌻🍳🐚🔨🕯", "🌙🦊🧸🐙⛄", "🍎🎻🐪🐄🎪"]
     c = Canvas((w, h))
@@ -242,7 +244,7 @@ def bunch_card(k):
     c.text((w / 2, 250), "Levels %d-%d" % (1 + 5 * (k - 1), 5 * k), fonts.title_font(), 30, (255, 240, 200))
     im = c.finish()
     for j, ch in enumerate(icons[k - 1]):
-        paint.paste_center(im, paint.fit(paint.emoji(ch), 58), 56 + j * 62, 150)
+        paint.paste_center(im, paint.fit(paint.emoji(ch), 52), w / 2 + (j - 2) * 56, 150)
     return im
 
 
