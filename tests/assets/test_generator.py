@@ -3,6 +3,7 @@
 names is made and has the right form, and the level pictures obey the rules
 that make them playable (distinct objects, little overlap, not hidden by the
 frame)."""
+import array
 import os
 import plistlib
 import re
@@ -11,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import wave
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TOOL = os.path.join(ROOT, "tools", "assets")
@@ -58,6 +60,20 @@ def read_manifest(out):
             kind, name, detail = line.rstrip("\n").split("\t")
             rows[name] = (kind, detail)
     return rows
+
+
+def decoded_peak(path, tmp):
+    """Peak of a sound file as the game's mixer gets it, a fraction of full scale."""
+    wav = os.path.join(tmp, "decoded.wav")
+    if path.endswith(".ogg"):
+        cmd = ["oggdec", "--quiet", "-o", wav, path]
+    else:
+        cmd = ["lame", "--quiet", "--decode", path, wav]
+    subprocess.run(cmd, check=True, stdin=subprocess.DEVNULL)
+    with wave.open(wav) as w:
+        assert w.getsampwidth() == 2, path
+        samples = array.array("h", w.readframes(w.getnframes()))
+    return max(map(abs, samples)) / 32768
 
 
 RUNS = {}
@@ -142,6 +158,15 @@ class Generated(unittest.TestCase):
                 self.assertTrue(data[0] == 0xFF and (data[1] & 0xE0) == 0xE0, name)
             seconds = float(self.manifest[name][1])
             self.assertTrue(0.05 < seconds <= 20, "%s lasts %s s" % (name, seconds))
+
+    def test_an_effect_over_the_music_stays_below_full_scale(self):
+        # The music loops under every screen and the mixer adds each effect on
+        # top of it: their decoded peaks together must leave room, or taps crackle.
+        with tempfile.TemporaryDirectory() as tmp:
+            peaks = {name: decoded_peak(os.path.join(self.a, name), tmp) for name in SOUNDS}
+        music = peaks.pop("HiddenMainScreen.mp3")
+        too_loud = {name: round(p + music, 3) for name, p in peaks.items() if p + music > 0.95}
+        self.assertEqual(too_loud, {}, "effect peak + music peak (music %.3f)" % music)
 
     def test_particle_files_use_known_keys_and_name_made_textures(self):
         with open(os.path.join(ROOT, "engine", "scene", "Particles.h"), encoding="utf-8") as f:

@@ -244,6 +244,10 @@ EFFECTS = {
     "HiddenMainScreen.mp3": s_music,
 }
 MUSIC = {"HiddenMainScreen.mp3"}
+# Peaks as a fraction of full scale. The music loops under every screen and the
+# mixer adds an effect on top, so the two together stay below full scale.
+EFFECT_PEAK = 0.55
+MUSIC_PEAK = 0.35
 
 
 def write_wav(buf, path, target_peak):
@@ -279,7 +283,7 @@ def build_one(name, out):
     buf = fn(rng) if fn is s_particle else fn()
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "x.wav")
-        write_wav(buf, wav, 0.6 if name in MUSIC else 0.8)
+        write_wav(buf, wav, MUSIC_PEAK if name in MUSIC else EFFECT_PEAK)
         encode(wav, os.path.join(out, name))
     kind = "music" if name in MUSIC else "sound"
     return [(kind, name, "%.3f" % buf.seconds())]
