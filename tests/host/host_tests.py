@@ -262,6 +262,9 @@ class FakeInput:
                                  ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
         x.XSetInputFocus.argtypes = [p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
         x.XResizeWindow.argtypes = [p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+        x.XInternAtom.restype, x.XInternAtom.argtypes = ctypes.c_ulong, [p, ctypes.c_char_p, ctypes.c_int]
+        x.XChangeProperty.argtypes = [p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_void_p, ctypes.c_int]
         x.XKeysymToKeycode.restype, x.XKeysymToKeycode.argtypes = ctypes.c_ubyte, [p, ctypes.c_ulong]
         t.XTestFakeMotionEvent.argtypes = [p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
         t.XTestFakeButtonEvent.argtypes = [p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
@@ -303,6 +306,16 @@ class FakeInput:
 
     def focus(self, window):
         self.x11.XSetInputFocus(self.d, window, 1, 0)  # RevertToPointerRoot, CurrentTime
+        self._sent()
+
+    def minimise(self, window, hidden):
+        """What a window manager does to minimise or restore: the window's _NET_WM_STATE
+        holds _NET_WM_STATE_HIDDEN or not."""
+        state = self.x11.XInternAtom(self.d, b"_NET_WM_STATE", 0)
+        atoms = (ctypes.c_ulong * 1)(self.x11.XInternAtom(self.d, b"_NET_WM_STATE_HIDDEN", 0))
+        xa_atom, replace = 4, 0
+        self.x11.XChangeProperty(self.d, window, state, xa_atom, 32, replace, ctypes.cast(atoms, ctypes.c_void_p),
+                                 1 if hidden else 0)
         self._sent()
 
     def resize(self, window, w, h):
@@ -389,11 +402,12 @@ class OnXvfb(unittest.TestCase):
         self.xvfb.terminate()
         self.xvfb.wait(timeout=20)
 
-    def wait_for(self, line, seconds=20):
-        """Waits until the app has narrated line (so every earlier event is handled)."""
+    def wait_for(self, line, times=1, seconds=20):
+        """Waits until the app has narrated line times times (so every earlier event is handled)."""
         with self.heard:
-            self.heard.wait_for(lambda: line in self.narrated or self.app.poll() is not None, timeout=seconds)
-            return line in self.narrated
+            self.heard.wait_for(lambda: self.narrated.count(line) >= times or self.app.poll() is not None,
+                                timeout=seconds)
+            return self.narrated.count(line) >= times
 
     def capture(self):
         """The whole screen as an RGBA PNG; returns its path."""
@@ -460,7 +474,7 @@ class DesktopWindow(OnXvfb):
         self.assertEqual(self.size(boxes.get("blue", (0, 0, -1, -1))), (200, 400))
         self.assertEqual(self.close_and_read_log(), ["surface 600x300"])
 
-    def test_mouse_keys_and_focus_reach_the_app_as_a_device_gives_them(self):
+    def test_mouse_keys_focus_and_minimise_reach_the_app_as_a_device_gives_them(self):
         left, top = self.boxes["red"][0], self.boxes["red"][1]
         x = FakeInput(self.display)
         try:
@@ -474,16 +488,18 @@ class DesktopWindow(OnXvfb):
             window = x.window()
             x.focus(0)  # focus to nobody: the app goes to the background
             x.focus(window)
+            x.minimise(window, True)
+            x.minimise(window, False)
         finally:
             x.close()
-        self.assertTrue(self.wait_for("foreground"), self.narrated)
+        self.assertTrue(self.wait_for("foreground", times=2), self.narrated)
         narrated, heard_at = self.close_and_read_log(), list(self.heard_at)
         counts = [(int(line.split()[1]), at) for line, at in zip(narrated, heard_at) if line.startswith("frames ")]
         self.assertEqual([line for line in narrated if not line.startswith("frames ")],
                          ["surface 600x300", "began 48.0 266.7", "moved 360.0 160.0", "ended 360.0 160.0",
-                          "back", "back", "background", "foreground"])
+                          "back", "back", "background", "foreground", "background", "foreground"])
         # Real time paced by the 1/60 s frame interval: never faster, and not stalled.
-        self.assertEqual(len(counts), 1, narrated)
+        self.assertEqual(len(counts), 2, narrated)
         frames, seconds = counts[0]
         self.assertLessEqual(frames, 60 * seconds * 1.1 + 2, "%d frames in %.2f s" % (frames, seconds))
         self.assertGreaterEqual(frames, 10 * (seconds - 2), "%d frames in %.2f s" % (frames, seconds))
