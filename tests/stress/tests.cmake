@@ -18,6 +18,15 @@ else()
   set_tests_properties(stress_random_play PROPERTIES TIMEOUT 300)
 endif()
 
+# The same play drawn through the SDL software renderer (every 20th frame), so
+# the drawing of stretched, squeezed and odd scenes runs under the sanitizers.
+if(SANITIZE)
+  add_test(NAME stress_random_play_drawn COMMAND stress_runner --sdl --seed 611 --events 2500)
+else()
+  add_test(NAME stress_random_play_drawn COMMAND stress_runner --sdl --seed 612 --events 2000)
+endif()
+set_tests_properties(stress_random_play_drawn PROPERTIES TIMEOUT 300)
+
 # The checker itself: each broken invariant, injected half-way, must end the
 # run with the seed, the event index and what broke.
 if(NOT SANITIZE AND NOT TSAN)
