@@ -246,8 +246,18 @@ def boxes_of(path):
     return found
 
 
+class XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("client", XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
 class FakeInput:
-    """Pointer, keys, focus and window size on an X display, through XTest and Xlib."""
+    """Pointer, keys, focus, window size and closing on an X display, through XTest and Xlib."""
 
     def __init__(self, display):
         self.x11 = ctypes.CDLL("libX11.so.6")
@@ -266,6 +276,7 @@ class FakeInput:
         x.XChangeProperty.argtypes = [p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                       ctypes.c_void_p, ctypes.c_int]
         x.XKeysymToKeycode.restype, x.XKeysymToKeycode.argtypes = ctypes.c_ubyte, [p, ctypes.c_ulong]
+        x.XSendEvent.argtypes = [p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
         t.XTestFakeMotionEvent.argtypes = [p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
         t.XTestFakeButtonEvent.argtypes = [p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         t.XTestFakeKeyEvent.argtypes = [p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
@@ -316,6 +327,17 @@ class FakeInput:
         xa_atom, replace = 4, 0
         self.x11.XChangeProperty(self.d, window, state, xa_atom, 32, replace, ctypes.cast(atoms, ctypes.c_void_p),
                                  1 if hidden else 0)
+        self._sent()
+
+    def close_window(self, window):
+        """What a window manager sends when the user closes the window: WM_DELETE_WINDOW."""
+        event = XEvent()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = self.x11.XInternAtom(self.d, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.l[0] = self.x11.XInternAtom(self.d, b"WM_DELETE_WINDOW", 0)
+        self.x11.XSendEvent(self.d, window, 0, 0, ctypes.byref(event))
         self._sent()
 
     def resize(self, window, w, h):
@@ -466,13 +488,18 @@ class DesktopWindow(OnXvfb):
 
         x = FakeInput(self.display)
         try:
-            x.resize(x.window(), 400, 400)
+            window = x.window()
+            x.resize(window, 400, 400)
+            boxes = self.screen_until(boxes_of, lambda b: "red" in b and self.size(b["red"]) == (200, 400)) or {}
+            self.assertEqual(self.size(boxes.get("red", (0, 0, -1, -1))), (200, 400))
+            self.assertEqual(self.size(boxes.get("blue", (0, 0, -1, -1))), (200, 400))
+            # Closing the window ends the program cleanly.
+            x.close_window(window)
         finally:
             x.close()
-        boxes = self.screen_until(boxes_of, lambda b: "red" in b and self.size(b["red"]) == (200, 400)) or {}
-        self.assertEqual(self.size(boxes.get("red", (0, 0, -1, -1))), (200, 400))
-        self.assertEqual(self.size(boxes.get("blue", (0, 0, -1, -1))), (200, 400))
-        self.assertEqual(self.close_and_read_log(), ["surface 600x300"])
+        self.assertEqual(self.app.wait(timeout=20), 0)
+        self.reader.join(timeout=20)
+        self.assertEqual(self.narrated, ["surface 600x300"])
 
     def test_mouse_keys_focus_and_minimise_reach_the_app_as_a_device_gives_them(self):
         left, top = self.boxes["red"][0], self.boxes["red"][1]
