@@ -24,7 +24,7 @@ import sounds  # noqa: E402
 from coords import OBJECT_COORDS  # noqa: E402
 from themes import THEMES  # noqa: E402
 
-from PIL import Image  # noqa: E402
+from PIL import Image, ImageDraw, ImageFont  # noqa: E402
 
 # Every asset name the game's screens use, as the screens spell them.
 SHARED_PICTURES = """Frame.png pause.png hint.png PauseScreen_bg.png Pauseframe.png game-paused.png
@@ -167,6 +167,19 @@ class Generated(unittest.TestCase):
         music = peaks.pop("HiddenMainScreen.mp3")
         too_loud = {name: round(p + music, 3) for name, p in peaks.items() if p + music > 0.95}
         self.assertEqual(too_loud, {}, "effect peak + music peak (music %.3f)" % music)
+
+    def test_level_label_fonts_write_bold_full_height_digits(self):
+        # Countdown, score and hint count are drawn about 11 points high on the
+        # panel's dark bar: a hairline or small-figured face cannot be read there.
+        for name in ("GROBOLD.ttf", "Cheeseburger.ttf"):
+            font = ImageFont.truetype(os.path.join(self.a, name), 100)
+            for digit in "0123456789":
+                im = Image.new("L", (200, 200), 0)
+                ImageDraw.Draw(im).text((50, 20), digit, font=font, fill=255)
+                left, top, right, bottom = im.getbbox()
+                ink = sum(1 for v in im.getdata() if v > 127)
+                self.assertGreaterEqual(bottom - top, 50, "%s: %s is small" % (name, digit))
+                self.assertGreaterEqual(ink, 1000, "%s: %s is thin (%d px of ink)" % (name, digit, ink))
 
     def test_particle_files_use_known_keys_and_name_made_textures(self):
         with open(os.path.join(ROOT, "engine", "scene", "Particles.h"), encoding="utf-8") as f:

@@ -14,8 +14,9 @@ DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 FONTS = {
     # A heavy rounded display face for titles and the level labels.
     "GROBOLD.ttf": ("/usr/share/fonts/truetype/eurofurence/eurof75.ttf", "fonts-eurofurence"),
-    # Comic lettering for the labels of Levels 3 to 15.
-    "Cheeseburger.ttf": ("/usr/share/fonts/truetype/tomsontalks/TomsonTalks.ttf", "fonts-tomsontalks"),
+    # The labels of Levels 3 to 15: the slanted cut of the same face, as heavy
+    # as GROBOLD, since the countdown and score are small on the dark bar.
+    "Cheeseburger.ttf": ("/usr/share/fonts/truetype/eurofurence/eurof76.ttf", "fonts-eurofurence"),
     # A Helvetica-like sans for "+10", "-5" and the never-shown messages.
     "Helvetica.ttf": ("/usr/share/fonts/truetype/freefont/FreeSansBold.ttf", "fonts-freefont-ttf"),
     # The alert view's face.
