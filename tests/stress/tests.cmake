@@ -1,12 +1,18 @@
 # The game under load, faults and bad input: seeded random play with the
-# game's invariants checked after every frame (stress_runner), and memory over
-# many level cycles (stress_tests).
+# game's invariants checked after every frame (stress_runner), memory over many
+# level cycles and stored progress on bad disks (stress_tests), Java callbacks
+# handed over between threads (stress_handover_tests) and valgrind.
 set(STRESS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-add_executable(stress_runner ${STRESS_DIR}/stress_runner.cpp ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp)
-target_link_libraries(stress_runner PRIVATE gamecode engine GTest::gtest)
-target_compile_definitions(stress_runner PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
-add_dependencies(stress_runner assets)
+# A program on the game harness (the whole game in process, generated assets).
+function(stress_program name)
+  add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp)
+  target_link_libraries(${name} PRIVATE gamecode engine GTest::gtest)
+  target_compile_definitions(${name} PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
+  add_dependencies(${name} assets)
+endfunction()
+
+stress_program(stress_runner ${STRESS_DIR}/stress_runner.cpp)
 
 # 20,000 events under the sanitizers (ASan reports and leaks end the run);
 # the plain build plays a shorter, different seed so both stay quick.
@@ -42,12 +48,8 @@ if(NOT SANITIZE AND NOT TSAN)
 endif()
 
 # Memory and stored progress under the whole game.
-add_executable(stress_tests ${STRESS_DIR}/test_memory.cpp ${STRESS_DIR}/test_stored_progress.cpp
-              ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp
+stress_program(stress_tests ${STRESS_DIR}/test_memory.cpp ${STRESS_DIR}/test_stored_progress.cpp
                ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
-target_link_libraries(stress_tests PRIVATE gamecode engine GTest::gtest)
-target_compile_definitions(stress_tests PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
-add_dependencies(stress_tests assets)
 add_test(NAME stress_tests COMMAND stress_tests)
 set_tests_properties(stress_tests PROPERTIES TIMEOUT 600)
 
@@ -61,10 +63,6 @@ endif()
 
 # Java callbacks from a second thread handed over to the engine thread; the
 # ThreadSanitizer build (-DTSAN=ON) needs only this target.
-add_executable(stress_handover_tests ${STRESS_DIR}/test_handover.cpp ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp
-               ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
-target_link_libraries(stress_handover_tests PRIVATE gamecode engine GTest::gtest)
-target_compile_definitions(stress_handover_tests PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
-add_dependencies(stress_handover_tests assets)
+stress_program(stress_handover_tests ${STRESS_DIR}/test_handover.cpp ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 add_test(NAME stress_handover COMMAND stress_handover_tests)
 set_tests_properties(stress_handover PROPERTIES TIMEOUT 300)
