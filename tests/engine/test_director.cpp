@@ -160,7 +160,7 @@ TEST_F(DirectorTest, SceneChangesGiveTheseLifecycleCalls) {
         EXPECT_EQ(d().stackDepth(), c.depth);
         Scene* want = *c.running ? stages_.at(c.running) : nullptr;
         EXPECT_EQ(d().getRunningScene(), want);
-        if (want) EXPECT_TRUE(want->isRunning());
+        if (want) { EXPECT_TRUE(want->isRunning()); }
         d().resetForTests();
         AutoreleasePool::shared().drain();
         log_.clear();

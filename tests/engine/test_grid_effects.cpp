@@ -238,7 +238,7 @@ TEST_F(GridEffectsTest, Shaky3DStaysInRangeRepeatsPerRunAndSettles) {
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_LE(std::fabs(first[i]), 4.0f);
         EXPECT_EQ(first[i], std::round(first[i])) << "whole points";
-        if (i % 3 == 2) EXPECT_EQ(first[i], 0) << "no z without the flag";
+        if (i % 3 == 2) { EXPECT_EQ(first[i], 0) << "no z without the flag"; }
         anyMoved = anyMoved || first[i] != 0;
     }
     EXPECT_TRUE(anyMoved);
@@ -411,7 +411,7 @@ TEST_F(GridEffectsTest, TurnOffTilesVanishOneByOneInASeededOrder) {
     EXPECT_EQ(count(offAt(a, 0.75f)), 15);
     std::vector<bool> later = offAt(a, 0.75f);
     for (size_t i = 0; i < half.size(); ++i)
-        if (half[i]) EXPECT_TRUE(later[i]) << "tile " << i << " came back";
+        if (half[i]) { EXPECT_TRUE(later[i]) << "tile " << i << " came back"; }
     EXPECT_EQ(count(offAt(a, 1)), 20);
     // Not simply in reading order, and the same for the same seed.
     std::vector<bool> firstHalfInOrder(20, false);

@@ -42,7 +42,7 @@ TEST_F(LabelTest, MissingFontLogsOncePerNameAndFallsBack) {
     EXPECT_EQ(logged("missing file: LabelTestMissingA.ttf"), 1);
     EXPECT_EQ(logged("missing file: LabelTestMissingB.otf"), 1);
     for (const auto& e : logLines())
-        if (e.text.rfind("missing file:", 0) == 0) EXPECT_EQ(e.tag, "engine");
+        if (e.text.rfind("missing file:", 0) == 0) { EXPECT_EQ(e.tag, "engine"); }
     // The default font still gives a measured, drawable label.
     EXPECT_GT(a->getContentSize().width, 0);
     a->visit(renderer, AffineTransform::identity(), 1);

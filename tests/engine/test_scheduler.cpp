@@ -102,7 +102,7 @@ TEST_F(SchedulerTest, IntervalRepeatAndDelayGiveTheseFrames) {
         run(c.frames);
         EXPECT_EQ(t.ticks, c.expected) << c.what;
         const bool finite = c.repeat != forever;
-        if (finite) EXPECT_FALSE(Scheduler::shared().isScheduled(&t, scheduleSelector(&Ticker::tick))) << c.what;
+        if (finite) { EXPECT_FALSE(Scheduler::shared().isScheduled(&t, scheduleSelector(&Ticker::tick))) << c.what; }
         Scheduler::shared().unscheduleAll(&t);
     }
 }

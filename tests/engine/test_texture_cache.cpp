@@ -91,7 +91,7 @@ TEST_F(TextureCacheTest, MissingFileLogsOnceAndGivesAPlaceholder) {
     EXPECT_EQ(logged("missing file: ghost.png"), 1);
     const auto& lines = logLines();
     for (const auto& e : lines)
-        if (e.text == "missing file: ghost.png") EXPECT_EQ(e.tag, "engine");
+        if (e.text == "missing file: ghost.png") { EXPECT_EQ(e.tag, "engine"); }
     // A file that exists but cannot be decoded counts as missing too.
     std::ofstream(assets_ + "broken.png") << "garbage";
     EXPECT_TRUE(cache.addImage("broken.png")->isPlaceholder);

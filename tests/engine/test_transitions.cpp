@@ -212,8 +212,9 @@ TEST_F(TransitionPictureTest, EveryKindShowsAMixHalfWayAndEndsWithTheIncomingSce
         EXPECT_GT(meanAbsDiff(mid, run.outPicture), 8) << "half way must not still be the outgoing scene";
         EXPECT_GT(meanAbsDiff(mid, run.inPicture), 8) << "half way must not already be the incoming scene";
         // Edge-on at the middle: seen from off the axis a face still shows.
-        if (isFlipKind(kind) || kind == TransitionKind::PageTurn)
+        if (isFlipKind(kind) || kind == TransitionKind::PageTurn) {
             EXPECT_GT(litShare(mid), 0.02) << "a 3D kind half way must show a face, not a black window";
+        }
 
         frames(15);
         if (std::getenv("TRANSITION_SHOTS")) keep(shotOfRunning(), std::string(kindName(kind)) + "-3q");

@@ -381,7 +381,7 @@ TEST(MainScreen, SoundButtonSwitchesMusicVolumesAndBothPictures) {
                 ASSERT_EQ(c.args.size(), 1u);
                 EXPECT_EQ(c.args[0].number, s.volume) << c.call;
             }
-            if (c.call == "stopEffect" && lastClick != 0) EXPECT_EQ(c.args[0].number, double(lastClick));
+            if (c.call == "stopEffect" && lastClick != 0) { EXPECT_EQ(c.args[0].number, double(lastClick)); }
             if (c.call == "playEffect") lastClick = c.id;
         }
         EXPECT_EQ(order, (std::vector<std::string>{"stopEffect", "playEffect", "setBackgroundMusicVolume",

@@ -347,7 +347,7 @@ TEST(LevelStripRelease, SwipesOfFifteenPointsDoNotFire) {
         fresh.touchUp(0, x, kRowY);
         auto* level = fresh.layerAs<LevelScene>();
         EXPECT_EQ(level != nullptr, c.fires) << c.name;
-        if (level) EXPECT_EQ(level->number(), 2) << c.name;
+        if (level) { EXPECT_EQ(level->number(), 2) << c.name; }
     }
 }
 
@@ -404,7 +404,7 @@ TEST(LevelStripRelease, CoastsThreeTimesALastStepOverTenPoints) {
         EXPECT_FLOAT_EQ(released, start + (x - 300));
         fresh.touchUp(0, x, kRowY);
         fresh.wait(0.1);
-        if (c.coast < 0) EXPECT_LT(s->menu()->getPositionX(), released) << "still moving on";
+        if (c.coast < 0) { EXPECT_LT(s->menu()->getPositionX(), released) << "still moving on"; }
         fresh.wait(0.15);
         const float expected = c.coast != 0 ? released + c.coast : (released > start ? start : released);
         EXPECT_NEAR(s->menu()->getPositionX(), expected, 1e-3) << x;
