@@ -173,31 +173,31 @@ std::vector<uint8_t> filteredRows(const Image& img, bool alpha, FilterOf filterO
     return out;
 }
 
-struct PngSpec {
+struct PngLayout {
     int width = 0, height = 0;
     uint8_t bitDepth = 8, colourType = 6, interlace = 0;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> before;  // chunks before IDAT
     int idatParts = 1;  // the zlib stream cut into this many IDAT chunks
 };
 
-std::vector<uint8_t> pngBytes(const PngSpec& spec, const std::vector<uint8_t>& rows) {
+std::vector<uint8_t> pngBytes(const PngLayout& layout, const std::vector<uint8_t>& rows) {
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, ihdr;
-    putBE(ihdr, uint32_t(spec.width));
-    putBE(ihdr, uint32_t(spec.height));
-    ihdr.insert(ihdr.end(), {spec.bitDepth, spec.colourType, 0, 0, spec.interlace});
+    putBE(ihdr, uint32_t(layout.width));
+    putBE(ihdr, uint32_t(layout.height));
+    ihdr.insert(ihdr.end(), {layout.bitDepth, layout.colourType, 0, 0, layout.interlace});
     putChunk(out, "IHDR", ihdr);
-    for (const auto& [type, body] : spec.before) putChunk(out, type, body);
+    for (const auto& [type, body] : layout.before) putChunk(out, type, body);
     const std::vector<uint8_t> z = zlibStored(rows);
-    for (int k = 0; k < spec.idatParts; ++k)
-        putChunk(out, "IDAT", std::vector<uint8_t>(z.begin() + long(z.size() * k / spec.idatParts),
-                                                   z.begin() + long(z.size() * (k + 1) / spec.idatParts)));
+    for (int k = 0; k < layout.idatParts; ++k)
+        putChunk(out, "IDAT", std::vector<uint8_t>(z.begin() + long(z.size() * k / layout.idatParts),
+                                                   z.begin() + long(z.size() * (k + 1) / layout.idatParts)));
     putChunk(out, "IEND", {});
     return out;
 }
 
 std::vector<uint8_t> pngOf(const Image& img, bool alpha, int filter, int idatParts = 1) {
-    PngSpec spec{img.width, img.height, 8, uint8_t(alpha ? 6 : 2), 0, {}, idatParts};
-    return pngBytes(spec, filteredRows(img, alpha, [&](int y) { return filter >= 0 ? filter : y % 5; }));
+    PngLayout layout{img.width, img.height, 8, uint8_t(alpha ? 6 : 2), 0, {}, idatParts};
+    return pngBytes(layout, filteredRows(img, alpha, [&](int y) { return filter >= 0 ? filter : y % 5; }));
 }
 
 // Busy colours (every filter has work to do) with alpha in 0..255.
@@ -611,9 +611,9 @@ TEST_F(SdlRenderTest, FastPngReaderRefusesOtherKindsAndDamage) {
     const Image img = busyImage(9, 6, false);
     const std::vector<uint8_t> rgbaRows = filteredRows(img, true, [](int y) { return y % 5; });
     auto withSpec = [&](auto change) {
-        PngSpec spec{9, 6, 8, 6, 0, {}};
-        change(spec);
-        return pngBytes(spec, rgbaRows);
+        PngLayout layout{9, 6, 8, 6, 0, {}};
+        change(layout);
+        return pngBytes(layout, rgbaRows);
     };
     auto damaged = [&](auto change) {
         std::vector<uint8_t> file = pngOf(img, true, -1);
@@ -622,10 +622,10 @@ TEST_F(SdlRenderTest, FastPngReaderRefusesOtherKindsAndDamage) {
     };
     // Each would be misread as 8-bit RGB(A): the header test must turn them away.
     const std::pair<const char*, std::vector<uint8_t>> otherKinds[] = {
-        {"palette", withSpec([](PngSpec& s) { s.colourType = 3; })},
-        {"grey", withSpec([](PngSpec& s) { s.colourType = 0; })},
-        {"16 bits", withSpec([](PngSpec& s) { s.bitDepth = 16; })},
-        {"interlaced", withSpec([](PngSpec& s) { s.interlace = 1; })},
+        {"palette", withSpec([](PngLayout& s) { s.colourType = 3; })},
+        {"grey", withSpec([](PngLayout& s) { s.colourType = 0; })},
+        {"16 bits", withSpec([](PngLayout& s) { s.bitDepth = 16; })},
+        {"interlaced", withSpec([](PngLayout& s) { s.interlace = 1; })},
         {"not a PNG", std::vector<uint8_t>(64, 'x')},
     };
     for (const auto& [name, file] : otherKinds) {
@@ -635,14 +635,14 @@ TEST_F(SdlRenderTest, FastPngReaderRefusesOtherKindsAndDamage) {
     }
     const size_t idatData = 8 + 25 + 8;  // signature, IHDR chunk, IDAT length and type
     const std::pair<const char*, std::vector<uint8_t>> refused[] = {
-        {"colour key", withSpec([](PngSpec& s) { s.before.push_back({"tRNS", {0, 1, 0, 2, 0, 3}}); })},
+        {"colour key", withSpec([](PngLayout& s) { s.before.push_back({"tRNS", {0, 1, 0, 2, 0, 3}}); })},
         {"bad pixel data", damaged([&](std::vector<uint8_t>& f) { f[idatData + 20] ^= 0x40; })},
         {"bad chunk CRC", damaged([](std::vector<uint8_t>& f) { f[f.size() - 13] ^= 0x01; })},  // IDAT's, before IEND
         {"cut short", damaged([](std::vector<uint8_t>& f) { f.resize(f.size() / 2); })},
         {"no end chunk", damaged([](std::vector<uint8_t>& f) { f.resize(f.size() - 12); })},
-        {"unknown row filter", pngBytes(PngSpec{9, 6, 8, 6, 0, {}},
+        {"unknown row filter", pngBytes(PngLayout{9, 6, 8, 6, 0, {}},
                                         filteredRows(img, true, [](int y) { return y == 3 ? 5 : 0; }))},
-        {"rows missing", pngBytes(PngSpec{9, 7, 8, 6, 0, {}}, rgbaRows)},
+        {"rows missing", pngBytes(PngLayout{9, 7, 8, 6, 0, {}}, rgbaRows)},
     };
     std::vector<uint8_t> px(9 * 7 * 4);
     for (const auto& [name, file] : refused) {
@@ -658,10 +658,10 @@ TEST_F(SdlRenderTest, PicturesTheFastReaderLeavesAloneStillLoad) {
     // colour transparent: SDL_image reads both.
     std::vector<uint8_t> paletteRows;
     for (int y = 0; y < 4; ++y) paletteRows.insert(paletteRows.end(), {0, 0, 1, 0, 1, 1, 0, 1, 0});
-    const std::vector<uint8_t> palette = pngBytes(PngSpec{8, 4, 8, 3, 0, {{"PLTE", {255, 0, 0, 0, 0, 255}}}},
+    const std::vector<uint8_t> palette = pngBytes(PngLayout{8, 4, 8, 3, 0, {{"PLTE", {255, 0, 0, 0, 0, 255}}}},
                                                   paletteRows);
     const Image keyed = markedImage(8, 4);
-    const std::vector<uint8_t> colourKey = pngBytes(PngSpec{8, 4, 8, 2, 0, {{"tRNS", {0, 0, 0, 0, 0, 255}}}},
+    const std::vector<uint8_t> colourKey = pngBytes(PngLayout{8, 4, 8, 2, 0, {{"tRNS", {0, 0, 0, 0, 0, 255}}}},
                                                     filteredRows(keyed, false, [](int) { return 0; }));
     const std::pair<const char*, std::vector<uint8_t>> files[] = {{"palette", palette}, {"colour key", colourKey}};
     for (const auto& [name, bytes] : files) {

@@ -317,11 +317,11 @@ TEST_F(KitNodes, AlignmentPutsItemsWhereTheRowAndColumnRulesSay) {
     for (const Case& c : cases) {
         LumoButton* menu = LumoButton::btnAddWithArray(nullptr);
         std::vector<MenuItem*> items;
-        for (const Item& spec : c.items) {
+        for (const Item& shape : c.items) {
             MenuItem* item = MenuItem::create(nullptr, nullptr);
-            item->setContentSize(Size(spec.width, spec.height));
-            item->setScaleX(spec.scaleX);
-            item->setScaleY(spec.scaleY);
+            item->setContentSize(Size(shape.width, shape.height));
+            item->setScaleX(shape.scaleX);
+            item->setScaleY(shape.scaleY);
             menu->addChild(item);
             items.push_back(item);
         }
