@@ -1,10 +1,24 @@
 #include "LumoPagedLayer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "LumoMenuSupport.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 
 using namespace engine;
+
+namespace {
+
+// Whole points for the drag arithmetic. A touch far outside, or seen through a
+// scene squeezed to nothing (no finite place), must not overflow an int.
+int wholePoints(float x) {
+    if (std::isnan(x)) return 0;
+    return int(std::clamp(x, -1.0e6f, 1.0e6f));
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- menu
 
@@ -99,7 +113,7 @@ Point LumoPagedLayer::touchInParent(Touch* touch) const {
 bool LumoPagedLayer::onTouchBegan(Touch* touch) {
     Point p = touchInParent(touch);
     if (touchArea_.containsPoint(p)) touchState_ = 1;
-    pressX_ = int(p.x);
+    pressX_ = wholePoints(p.x);
     return true;
 }
 
@@ -114,7 +128,8 @@ void LumoPagedLayer::onTouchEnded(Touch* touch) {
     Point p = touchInParent(touch);
     logRelease(p);
     if (touchState_ == 1) {
-        int d = int(p.x) - pressX_;
+        // No finite place to end at: no drag at all.
+        int d = std::isnan(p.x) ? 0 : wholePoints(p.x) - pressX_;
         int q = pageWidth_ / 6;
         if (d < -q && currentPage_ < itemCount_)
             moveToNextPage();

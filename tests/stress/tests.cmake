@@ -48,7 +48,7 @@ if(NOT SANITIZE AND NOT TSAN)
 endif()
 
 # Memory and stored progress under the whole game.
-stress_program(stress_tests ${STRESS_DIR}/test_memory.cpp ${STRESS_DIR}/test_stored_progress.cpp
+stress_program(stress_tests ${STRESS_DIR}/test_memory.cpp ${STRESS_DIR}/test_stored_progress.cpp ${STRESS_DIR}/test_bad_touches.cpp
                ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 add_test(NAME stress_tests COMMAND stress_tests)
 set_tests_properties(stress_tests PROPERTIES TIMEOUT 600)
