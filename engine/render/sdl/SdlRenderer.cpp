@@ -808,10 +808,10 @@ bool fitsScaledCopy(const AxisQuad& q, int targetW, int targetH) {
 }
 
 // SDL's software triangle drawing overflows its fixed-point arithmetic with
-// coordinates in the millions of pixels and reads outside the texture; such
+// coordinates far beyond the target and reads outside the texture; such
 // triangles are cut to the target here first (and ones with no finite place
 // are not drawn at all).
-constexpr float kSafeCoordinate = float(1 << 20);
+constexpr float kSafeCoordinate = float(1 << 16);
 
 bool withinSafeRange(const std::vector<SDL_Vertex>& verts) {
     for (const SDL_Vertex& v : verts)
@@ -867,6 +867,18 @@ void drawClippedTriangles(SDL_Renderer* r, SDL_Texture* tex, const std::vector<S
             }
             poly.swap(out);
             if (poly.size() < 3) break;
+        }
+        // Far-away corners leave the cut points' texture coordinates inexact;
+        // outside the triangle's own, SDL would read outside the picture.
+        const SDL_Vertex* corner = &verts[0];
+        float u0 = corner[indices[t]].tex_coord.x, u1 = u0, v0 = corner[indices[t]].tex_coord.y, v1 = v0;
+        for (int k = 1; k < 3; ++k) {
+            const SDL_FPoint& uv = corner[indices[t + k]].tex_coord;
+            u0 = std::min(u0, uv.x), u1 = std::max(u1, uv.x), v0 = std::min(v0, uv.y), v1 = std::max(v1, uv.y);
+        }
+        for (SDL_Vertex& v : poly) {
+            v.tex_coord.x = std::clamp(v.tex_coord.x, u0, u1);
+            v.tex_coord.y = std::clamp(v.tex_coord.y, v0, v1);
         }
         for (size_t i = 1; i + 1 < poly.size(); ++i) {
             const SDL_Vertex fan[3] = {poly[0], poly[i], poly[i + 1]};
