@@ -24,7 +24,7 @@ import sounds  # noqa: E402
 from coords import OBJECT_COORDS  # noqa: E402
 from themes import THEMES  # noqa: E402
 
-from PIL import Image, ImageDraw, ImageFont  # noqa: E402
+from PIL import Image, ImageChops, ImageDraw, ImageFont  # noqa: E402
 
 # Every asset name the game's screens use, as the screens spell them.
 SHARED_PICTURES = """Frame.png pause.png hint.png PauseScreen_bg.png Pauseframe.png game-paused.png
@@ -256,11 +256,37 @@ class LevelPictures(unittest.TestCase):
         for i, (x, y) in enumerate(OBJECT_COORDS[n], 1):
             with Image.open(os.path.join(self.out, nm["object"] % i)) as im:
                 w, h = im.size
+                left, _, right, _ = im.getchannel("A").getbbox()
             cx, cy = levels.home_pixel(x, y)
             sw, sh = levels.shown_size(w, h)
-            # The longer side of the object itself, without its shadow margin.
-            out.append((cx, cy, sw, sh, max(w, h) - 2 * levels.SHADOW_PAD))
+            # The longer side of the object itself, without its shadow margin
+            # nor the clear margin of an object drawn off its home.
+            core = w - max(0, left - levels.SHADOW_PAD) - max(0, w - right - levels.SHADOW_PAD)
+            out.append((cx, cy, sw, sh, max(core, h) - 2 * levels.SHADOW_PAD))
         return out
+
+    def opaque_in_scene(self, n, i):
+        """Object i of level n as a mask over the design space, at its home and scale."""
+        x, y = OBJECT_COORDS[n][i - 1]
+        with Image.open(os.path.join(self.out, levels.names(n)["object"] % i)) as im:
+            sw, sh = levels.shown_size(*im.size)
+            alpha = im.getchannel("A").resize((max(1, round(sw)), max(1, round(sh))))
+        cx, cy = levels.home_pixel(x, y)
+        mask = Image.new("L", (1024, 768), 0)
+        mask.paste(alpha.point(lambda v: 255 if v > 128 else 0), (round(cx - sw / 2), round(cy - sh / 2)))
+        return mask
+
+    def test_no_object_is_mostly_hidden_under_later_objects(self):
+        # Objects are drawn in number order, so a later one covers an earlier
+        # one where they meet; the player must still see most of each.
+        for n in range(1, 16):
+            masks = [self.opaque_in_scene(n, i) for i in range(1, 16)]
+            above = Image.new("L", (1024, 768), 0)
+            for i in range(15, 0, -1):
+                own = masks[i - 1].histogram()[255]
+                seen = ImageChops.subtract(masks[i - 1], above).histogram()[255]
+                self.assertGreaterEqual(seen / own, 0.6, "level %d object %d is under later objects" % (n, i))
+                above = ImageChops.lighter(above, masks[i - 1])
 
     def test_objects_overlap_little_unless_already_smallest(self):
         for n in range(1, 16):

@@ -20,6 +20,8 @@ FRAME_TOP_ROW = 576       # the frame's bar covers picture rows from here down
 PANEL_LONGEST = 90        # panel pictures: 90 px at s x 0.85 fill a 90-point slot
 OBJECT_LONGEST = 96      # before shrinking to keep neighbours apart
 OBJECT_MIN = 72
+COINCIDENT = 0.6          # boxes overlapping this much after shrinking are drawn apart
+APART = 0.75              # ... until their centres are this part of their mean width apart
 # Objects and clutter share one soft shadow, so that no object gives itself
 # away by lacking one. It grows a picture by SHADOW_PAD on every side.
 SHADOW = dict(offset=(2, 3), blur=2, opacity=70)
@@ -76,11 +78,13 @@ def object_pictures(n, rng):
     aspect = [im.size[0] / im.size[1] for im in base]
     centres = [home_pixel(*p) for p in OBJECT_COORDS[n]]
 
+    shift = [0.0] * 15  # design pixels the object is drawn right of its home
+
     def box(i):
         a = aspect[i]
         w, h = (longest[i], longest[i] / a) if a >= 1 else (longest[i] * a, longest[i])
         sw, sh = shown_size(w + 2 * SHADOW_PAD, h + 2 * SHADOW_PAD)
-        return (centres[i][0], centres[i][1], sw, sh)
+        return (centres[i][0], centres[i][1], sw + 2 * abs(shift[i]), sh)
 
     for _ in range(12):
         changed = False
@@ -93,10 +97,37 @@ def object_pictures(n, rng):
                             changed = True
         if not changed:
             break
+    # Some homes nearly coincide (the band rule can stack two objects), and even
+    # at the smallest size the later picture, drawn on top, would all but hide
+    # the earlier one. Such a pair is drawn apart along x, each object off the
+    # centre of a picture widened by clear margin, so both can be seen; the
+    # pictures stay centred on their homes. Overlap is read before any shift.
+    unshifted = [box(i) for i in range(15)]
+    for i in range(15):
+        for j in range(i + 1, 15):
+            bi, bj = unshifted[i], unshifted[j]
+            if overlap_fraction(bi, bj) <= COINCIDENT:
+                continue
+            apart = APART * (bi[2] + bj[2]) / 2 - abs(bj[0] - bi[0])
+            if apart <= 0:
+                continue
+            right, left = (j, i) if bj[0] >= bi[0] else (i, j)
+            # Half each way, less for one that would leave the picture's edge.
+            room_r = max(0.0, paint.W - unshifted[right][0] - unshifted[right][2] / 2)
+            room_l = max(0.0, unshifted[left][0] - unshifted[left][2] / 2)
+            to_r = min(room_r, max(apart / 2, apart - room_l))
+            shift[right] += to_r
+            shift[left] -= min(room_l, apart - to_r)
     pics = []
     for i in range(15):
         im = paint.tint(paint.fit(base[i], longest[i]), theme.mood, 0.12)
-        pics.append(paint.shadow(im, **SHADOW))
+        im = paint.shadow(im, **SHADOW)
+        if shift[i]:
+            margin = round(2 * abs(shift[i]) * WIN_W / (S * 1024))  # design to picture pixels
+            wide = Image.new("RGBA", (im.size[0] + margin, im.size[1]), (0, 0, 0, 0))
+            wide.paste(im, (margin if shift[i] > 0 else 0, 0))
+            im = wide
+        pics.append(im)
     return pics, [box(i) for i in range(15)]
 
 
