@@ -164,6 +164,10 @@ int runDesktop(const Options& options, HostGame& game) {
         double wait = background ? 0.05 : interval - spent;
         if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
     }
+    // A device always sends an app to the background before it ends it, and
+    // that is where the game stores its progress; closing the window is no
+    // different.
+    toBackground();
     setAudioEngine(nullptr);
     return 0;
 }

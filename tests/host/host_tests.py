@@ -499,7 +499,9 @@ class DesktopWindow(OnXvfb):
             x.close()
         self.assertEqual(self.app.wait(timeout=20), 0)
         self.reader.join(timeout=20)
-        self.assertEqual(self.narrated, ["surface 600x300"])
+        # On its way out the app goes to the background, as a device sends it there.
+        self.assertEqual([line for line in self.narrated if not line.startswith("frames ")],
+                         ["surface 600x300", "background"])
 
     def test_mouse_keys_focus_and_minimise_reach_the_app_as_a_device_gives_them(self):
         left, top = self.boxes["red"][0], self.boxes["red"][1]
@@ -524,9 +526,9 @@ class DesktopWindow(OnXvfb):
         counts = [(int(line.split()[1]), at) for line, at in zip(narrated, heard_at) if line.startswith("frames ")]
         self.assertEqual([line for line in narrated if not line.startswith("frames ")],
                          ["surface 600x300", "began 48.0 266.7", "moved 360.0 160.0", "ended 360.0 160.0",
-                          "back", "back", "background", "foreground", "background", "foreground"])
+                          "back", "back", "background", "foreground", "background", "foreground", "background"])
         # Real time paced by the 1/60 s frame interval: never faster, and not stalled.
-        self.assertEqual(len(counts), 2, narrated)
+        self.assertEqual(len(counts), 3, narrated)
         frames, seconds = counts[0]
         self.assertLessEqual(frames, 60 * seconds * 1.1 + 2, "%d frames in %.2f s" % (frames, seconds))
         self.assertGreaterEqual(frames, 10 * (seconds - 2), "%d frames in %.2f s" % (frames, seconds))
@@ -580,6 +582,24 @@ class GameWindow(OnXvfb):
 
     def test_gallery_shows_the_kit_widgets(self):
         self.check_window_shows(["--gallery"], "WidgetGalleryScene")
+
+    def test_closing_the_window_stores_the_score_and_hints(self):
+        # A player ends a desktop session by closing the window; nothing has sent
+        # the app to the background before, and the progress must still be kept.
+        self.start([self.game, "--assets", self.assets])
+        settings = os.path.join(self.work, "w", "settings.txt")
+        deadline = time.time() + 20
+        while time.time() < deadline and not os.path.exists(settings) and self.app.poll() is None:
+            time.sleep(0.1)
+        time.sleep(0.5)
+        self.assertIsNone(self.app.poll(), self.ended_early() if self.app.poll() is not None else "")
+        with open(settings) as f:
+            self.assertNotIn("i a ", f.read(), "the score is stored before any background")
+        self.close_and_read_log()
+        with open(settings) as f:
+            lines = f.read().splitlines()
+        self.assertIn("i a 0", lines)
+        self.assertIn("i b 999", lines)
 
 
 class Desktop(unittest.TestCase):
