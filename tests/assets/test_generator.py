@@ -266,21 +266,31 @@ class LevelPictures(unittest.TestCase):
         return out
 
     def opaque_in_scene(self, n, i):
-        """Object i of level n as a mask over the design space, at its home and scale."""
+        """Object i of level n as a mask over the design space, at its home and
+        scale, and the count of its opaque pixels wherever they fall."""
         x, y = OBJECT_COORDS[n][i - 1]
         with Image.open(os.path.join(self.out, levels.names(n)["object"] % i)) as im:
             sw, sh = levels.shown_size(*im.size)
             alpha = im.getchannel("A").resize((max(1, round(sw)), max(1, round(sh))))
+        opaque = alpha.point(lambda v: 255 if v > 128 else 0)
         cx, cy = levels.home_pixel(x, y)
         mask = Image.new("L", (1024, 768), 0)
-        mask.paste(alpha.point(lambda v: 255 if v > 128 else 0), (round(cx - sw / 2), round(cy - sh / 2)))
-        return mask
+        mask.paste(opaque, (round(cx - sw / 2), round(cy - sh / 2)))
+        return mask, opaque.histogram()[255]
+
+    def test_objects_stand_inside_the_screen(self):
+        # Homes reach the very edges (design x 8 and 1004); the object drawn there
+        # must not be cut off by the screen's edge.
+        for n in range(1, 16):
+            for i in range(1, 16):
+                mask, opaque = self.opaque_in_scene(n, i)
+                self.assertGreaterEqual(mask.histogram()[255] / opaque, 0.9, "level %d object %d" % (n, i))
 
     def test_no_object_is_mostly_hidden_under_later_objects(self):
         # Objects are drawn in number order, so a later one covers an earlier
         # one where they meet; the player must still see most of each.
         for n in range(1, 16):
-            masks = [self.opaque_in_scene(n, i) for i in range(1, 16)]
+            masks = [self.opaque_in_scene(n, i)[0] for i in range(1, 16)]
             above = Image.new("L", (1024, 768), 0)
             for i in range(15, 0, -1):
                 own = masks[i - 1].histogram()[255]

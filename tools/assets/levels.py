@@ -86,7 +86,40 @@ def object_pictures(n, rng):
         sw, sh = shown_size(w + 2 * SHADOW_PAD, h + 2 * SHADOW_PAD)
         return (centres[i][0], centres[i][1], sw + 2 * abs(shift[i]), sh)
 
+    def place():
+        """Sets the shifts for the current sizes."""
+        shift[:] = [0.0] * 15
+        # Some homes nearly coincide (the band rule can stack two objects), and
+        # even at the smallest size the later picture, drawn on top, would all
+        # but hide the earlier one. Such a pair is drawn apart along x, each
+        # object off the centre of a picture widened by clear margin, so both
+        # can be seen; the pictures stay centred on their homes.
+        unshifted = [box(i) for i in range(15)]
+        for i in range(15):
+            for j in range(i + 1, 15):
+                bi, bj = unshifted[i], unshifted[j]
+                if overlap_fraction(bi, bj) <= COINCIDENT:
+                    continue
+                apart = APART * (bi[2] + bj[2]) / 2 - abs(bj[0] - bi[0])
+                if apart <= 0:
+                    continue
+                right, left = (j, i) if bj[0] >= bi[0] else (i, j)
+                # Half each way, less for one that would leave the picture's edge.
+                room_r = max(0.0, paint.W - unshifted[right][0] - unshifted[right][2] / 2)
+                room_l = max(0.0, unshifted[left][0] - unshifted[left][2] / 2)
+                to_r = min(room_r, max(apart / 2, apart - room_l))
+                shift[right] += to_r
+                shift[left] -= min(room_l, apart - to_r)
+        # A home at the left or right edge would leave part of the object off
+        # the screen: it is drawn inward by as much, the same way.
+        for i in range(15):
+            cx, _, w, _ = unshifted[i]
+            shift[i] += max(0.0, w / 2 - (cx + shift[i])) - max(0.0, cx + shift[i] + w / 2 - paint.W)
+
+    # Sizes are settled with the shifts in place: a shifted picture reaches
+    # further towards its neighbours.
     for _ in range(12):
+        place()
         changed = False
         for i in range(15):
             for j in range(i + 1, 15):
@@ -97,27 +130,7 @@ def object_pictures(n, rng):
                             changed = True
         if not changed:
             break
-    # Some homes nearly coincide (the band rule can stack two objects), and even
-    # at the smallest size the later picture, drawn on top, would all but hide
-    # the earlier one. Such a pair is drawn apart along x, each object off the
-    # centre of a picture widened by clear margin, so both can be seen; the
-    # pictures stay centred on their homes. Overlap is read before any shift.
-    unshifted = [box(i) for i in range(15)]
-    for i in range(15):
-        for j in range(i + 1, 15):
-            bi, bj = unshifted[i], unshifted[j]
-            if overlap_fraction(bi, bj) <= COINCIDENT:
-                continue
-            apart = APART * (bi[2] + bj[2]) / 2 - abs(bj[0] - bi[0])
-            if apart <= 0:
-                continue
-            right, left = (j, i) if bj[0] >= bi[0] else (i, j)
-            # Half each way, less for one that would leave the picture's edge.
-            room_r = max(0.0, paint.W - unshifted[right][0] - unshifted[right][2] / 2)
-            room_l = max(0.0, unshifted[left][0] - unshifted[left][2] / 2)
-            to_r = min(room_r, max(apart / 2, apart - room_l))
-            shift[right] += to_r
-            shift[left] -= min(room_l, apart - to_r)
+    place()
     pics = []
     for i in range(15):
         im = paint.tint(paint.fit(base[i], longest[i]), theme.mood, 0.12)
