@@ -82,16 +82,9 @@ public:
     // renderer; the stored settings stay on disk.
     void stop() {
         if (!renderer_) return;
-        engine::Director::shared().resetForTests();
-        engine::ActionManager::shared().removeAll();
-        engine::Scheduler::shared().removeAll();
-        engine::TouchDispatcher::shared().removeAll();
-        engine::AutoreleasePool::shared().drain();
-        engine::SpriteFrameCache::shared().removeAll();
-        engine::TextureCache::shared().removeAll();  // while their renderer is still set
+        engine::resetEngineForTests();  // textures go while their renderer is still set
         GameEntry::resetForTests();
         resetGlobalState();
-        engine::GLView::shared().reset();
         engine::Settings::shared().clearForTests();
         audio_.takeCalls();
         engine::setRenderer(nullptr);

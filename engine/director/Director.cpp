@@ -262,4 +262,16 @@ void Director::resetForTests() {
     engineThread_.store(std::this_thread::get_id());
 }
 
+void resetEngineForTests() {
+    Director::shared().resetForTests();
+    AutoreleasePool::shared().drain();
+    ActionManager::shared().removeAll();
+    Scheduler::shared().removeAll();
+    TouchDispatcher::shared().removeAll();
+    AutoreleasePool::shared().drain();
+    SpriteFrameCache::shared().removeAll();
+    if (rendererOrNull()) TextureCache::shared().removeAll();
+    GLView::shared().reset();
+}
+
 }  // namespace engine

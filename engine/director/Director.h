@@ -233,4 +233,10 @@ struct MessageBoxRecord {
 void messageBox(const char* message, const char* title);
 std::vector<MessageBoxRecord> takeMessageBoxes();
 
+// Every engine singleton back to its start: no scenes, actions, timers, touch
+// handlers, sprite frames or textures (the latter only while a renderer is
+// set), the GL view unset. For programs that boot an application repeatedly
+// in one process (tests, benchmarks).
+void resetEngineForTests();
+
 }  // namespace engine

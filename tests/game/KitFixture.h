@@ -56,17 +56,7 @@ protected:
         std::filesystem::remove_all(assetsDir, ignored);
     }
 
-    static void resetEngine() {
-        engine::Director::shared().resetForTests();
-        engine::AutoreleasePool::shared().drain();
-        engine::ActionManager::shared().removeAll();
-        engine::Scheduler::shared().removeAll();
-        engine::TouchDispatcher::shared().removeAll();
-        engine::AutoreleasePool::shared().drain();
-        engine::SpriteFrameCache::shared().removeAll();
-        if (engine::rendererOrNull()) engine::TextureCache::shared().removeAll();
-        engine::GLView::shared().reset();
-    }
+    static void resetEngine() { engine::resetEngineForTests(); }
 
     // A picture file of w x h pixels; returns its asset name.
     std::string png(int w, int h, const std::string& stem = "kit") {

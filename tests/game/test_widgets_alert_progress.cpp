@@ -70,7 +70,7 @@ TEST_F(KitWidgetAlert, BuildsItsPicturesLabelsAndButtons) {
         ASSERT_NE(found, nullptr) << e.text;
         EXPECT_EQ(found->getPosition(), e.position) << e.text;
         EXPECT_FLOAT_EQ(found->fontSize(), e.size) << e.text;
-        if (e.parent != panel) EXPECT_EQ(found->getColor(), (Color3B{0, 0, 0})) << e.text;
+        if (e.parent != panel) { EXPECT_EQ(found->getColor(), (Color3B{0, 0, 0})) << e.text; }
     }
 }
 

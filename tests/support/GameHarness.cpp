@@ -42,17 +42,9 @@ std::string argText(const engine::jni::Arg& arg) {
 }
 
 void GameHarness::resetEngineAndGame() {
-    engine::Director::shared().resetForTests();
-    engine::AutoreleasePool::shared().drain();
-    engine::ActionManager::shared().removeAll();
-    engine::Scheduler::shared().removeAll();
-    engine::TouchDispatcher::shared().removeAll();
-    engine::AutoreleasePool::shared().drain();
-    engine::SpriteFrameCache::shared().removeAll();
-    if (engine::rendererOrNull()) engine::TextureCache::shared().removeAll();
+    engine::resetEngineForTests();
     GameEntry::resetForTests();
     resetGlobalState();
-    engine::GLView::shared().reset();
     engine::Settings::shared().clearForTests();
     engine::jni::takeRecords();
     engine::takeMessageBoxes();
