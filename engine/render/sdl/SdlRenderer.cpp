@@ -811,7 +811,7 @@ bool fitsScaledCopy(const AxisQuad& q, int targetW, int targetH) {
 // coordinates far beyond the target and reads outside the texture; such
 // triangles are cut to the target here first (and ones with no finite place
 // are not drawn at all).
-constexpr float kSafeCoordinate = float(1 << 16);
+constexpr float kSafeCoordinate = float(1 << 13);
 
 bool withinSafeRange(const std::vector<SDL_Vertex>& verts) {
     for (const SDL_Vertex& v : verts)
@@ -828,10 +828,42 @@ SDL_Vertex lerpVertex(const SDL_Vertex& a, const SDL_Vertex& b, double t) {
                       {float(mix(a.tex_coord.x, b.tex_coord.x)), float(mix(a.tex_coord.y, b.tex_coord.y))}};
 }
 
+// The picture a cut triangle samples: its texture, and its pixels for the
+// slivers SDL cannot map.
+struct CutPicture {
+    SDL_Texture* tex = nullptr;
+    const SDL_Surface* pixels = nullptr;  // kFormat, or nullptr
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+};
+
+// A picture enlarged so far that a whole cut triangle covers less than a texel
+// has no texture triangle SDL can map (it reads outside the picture): it is
+// filled with the texel under its centre instead, tinted like the vertices.
+void fillFromTexel(SDL_Renderer* r, const CutPicture& pic, const SDL_Vertex fan[3]) {
+    if (!pic.pixels) return;
+    const float u = (fan[0].tex_coord.x + fan[1].tex_coord.x + fan[2].tex_coord.x) / 3;
+    const float v = (fan[0].tex_coord.y + fan[1].tex_coord.y + fan[2].tex_coord.y) / 3;
+    const int px = std::clamp(int(u * float(pic.pixels->w)), 0, pic.pixels->w - 1);
+    const int py = std::clamp(int(v * float(pic.pixels->h)), 0, pic.pixels->h - 1);
+    const Uint32 texel = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pic.pixels->pixels) +
+                                                         size_t(py) * size_t(pic.pixels->pitch) + size_t(px) * 4);
+    const Uint8 ta = Uint8(texel >> 24), tr = Uint8(texel >> 16), tg = Uint8(texel >> 8), tb = Uint8(texel);
+    SDL_Vertex solid[3];
+    for (int i = 0; i < 3; ++i) {
+        const SDL_Color& c = fan[i].color;
+        solid[i] = SDL_Vertex{fan[i].position,
+                              {Uint8(tr * c.r / 255), Uint8(tg * c.g / 255), Uint8(tb * c.b / 255), Uint8(ta * c.a / 255)},
+                              {0, 0}};
+    }
+    SDL_SetRenderDrawBlendMode(r, pic.mode);
+    SDL_RenderGeometry(r, nullptr, solid, 3, nullptr, 0);
+}
+
 // Draws each triangle cut to [x0, x1] x [y0, y1] (Sutherland-Hodgman), one
 // triangle per call as the caller would.
-void drawClippedTriangles(SDL_Renderer* r, SDL_Texture* tex, const std::vector<SDL_Vertex>& verts, const int* indices,
-                          int indexCount, float x0, float y0, float x1, float y1) {
+void drawClippedTriangles(SDL_Renderer* r, const CutPicture& pic, const std::vector<SDL_Vertex>& verts,
+                          const int* indices, int indexCount, float x0, float y0, float x1, float y1) {
+    SDL_Texture* tex = pic.tex;
     for (int t = 0; t + 2 < indexCount; t += 3) {
         std::vector<SDL_Vertex> poly = {verts[size_t(indices[t])], verts[size_t(indices[t + 1])],
                                         verts[size_t(indices[t + 2])]};
@@ -882,6 +914,19 @@ void drawClippedTriangles(SDL_Renderer* r, SDL_Texture* tex, const std::vector<S
         }
         for (size_t i = 1; i + 1 < poly.size(); ++i) {
             const SDL_Vertex fan[3] = {poly[0], poly[i], poly[i + 1]};
+            if (tex) {
+                // Twice the triangle's area in texels.
+                int tw = 0, th = 0;
+                SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+                const double ax = (fan[1].tex_coord.x - fan[0].tex_coord.x) * double(tw);
+                const double ay = (fan[1].tex_coord.y - fan[0].tex_coord.y) * double(th);
+                const double bx = (fan[2].tex_coord.x - fan[0].tex_coord.x) * double(tw);
+                const double by = (fan[2].tex_coord.y - fan[0].tex_coord.y) * double(th);
+                if (std::fabs(ax * by - ay * bx) < 2.0) {
+                    fillFromTexel(r, pic, fan);
+                    continue;
+                }
+            }
             SDL_RenderGeometry(r, tex, fan, 3, nullptr, 0);
         }
     }
@@ -1034,7 +1079,11 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     }
     SDL_Texture* tex = d ? d->tex : nullptr;
     if (!withinSafeRange(impl.verts)) {
-        drawClippedTriangles(impl.r, tex, impl.verts, indices, indexCount, -1.0f, -1.0f, float(impl.targetWidth() + 1),
+        CutPicture pic;
+        pic.tex = tex;
+        pic.pixels = d ? d->pixels : nullptr;
+        pic.mode = mode;
+        drawClippedTriangles(impl.r, pic, impl.verts, indices, indexCount, -1.0f, -1.0f, float(impl.targetWidth() + 1),
                              float(impl.targetHeight() + 1));
         return;
     }
@@ -1081,7 +1130,7 @@ void SdlRenderer::drawSolidQuad(const Point corners[4], Color4B color) {
     SDL_SetRenderDrawBlendMode(impl_->r, mode);
     const std::vector<SDL_Vertex> verts(sv, sv + 4);
     if (!withinSafeRange(verts)) {
-        drawClippedTriangles(impl_->r, nullptr, verts, idx, 6, -1.0f, -1.0f, float(impl_->targetWidth() + 1),
+        drawClippedTriangles(impl_->r, CutPicture{}, verts, idx, 6, -1.0f, -1.0f, float(impl_->targetWidth() + 1),
                              float(impl_->targetHeight() + 1));
         return;
     }
