@@ -47,8 +47,9 @@ if(NOT SANITIZE AND NOT TSAN)
   set_tests_properties(stress_catches_settings PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: stored settings unreadable: .*corrupt")
 endif()
 
-# Memory and stored progress under the whole game.
-stress_program(stress_tests ${STRESS_DIR}/test_memory.cpp ${STRESS_DIR}/test_stored_progress.cpp ${STRESS_DIR}/test_bad_touches.cpp
+# Memory, the renderer under stretched scenes, stored progress and bad touches.
+stress_program(stress_tests ${STRESS_DIR}/test_memory.cpp ${STRESS_DIR}/test_renderer_extremes.cpp
+               ${STRESS_DIR}/test_stored_progress.cpp ${STRESS_DIR}/test_bad_touches.cpp
                ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 add_test(NAME stress_tests COMMAND stress_tests)
 set_tests_properties(stress_tests PROPERTIES TIMEOUT 600)
