@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/Base.h"
 #include "engine/render/Renderer.h"
@@ -24,15 +25,40 @@ long residentKB() {
     return -1;
 }
 
+// An SDL software target that is the engine's renderer for the test (the
+// pictures go back to it when released), and the pictures made on it.
+struct SoftwareTarget {
+    SoftwareTarget(int w, int h) : sdl(engine::SdlRenderer::createOffscreen(w, h)), previous(engine::rendererOrNull()) {
+        if (sdl) engine::setRenderer(sdl.get());
+    }
+    ~SoftwareTarget() {
+        for (engine::Texture* t : pictures) t->release();
+        if (sdl) engine::setRenderer(previous);
+    }
+    engine::Texture* picture(const engine::Image& image) {
+        engine::Texture* t = sdl->createTextureFromImage(image);
+        if (t) pictures.push_back(t);
+        return t;
+    }
+    // One frame with one textured quad (corners in window points).
+    void drawQuad(engine::Texture* picture, const engine::Vertex v[4]) {
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        sdl->beginFrame();  // clears to opaque black
+        sdl->drawTriangles(picture, v, 4, indices, 6, engine::BlendMode::Alpha);
+        sdl->endFrame();
+    }
+    std::unique_ptr<engine::SdlRenderer> sdl;
+    engine::Renderer* previous;
+    std::vector<engine::Texture*> pictures;
+};
+
 // A picture drawn far larger than the target (a scene stretched by a hostile
 // banner report) at a few nearby sizes, as during a squeeze animation: none of
 // those sizes may be kept as a scaled copy, each of which would be some
 // 40 MB here. The picture's own texture (3 MB) may be made.
 TEST(RendererMemory, PicturesDrawnFarLargerThanTheTargetAreNotKeptAtThatSize) {
-    std::unique_ptr<engine::SdlRenderer> sdl = engine::SdlRenderer::createOffscreen(1280, 800);
-    if (!sdl) GTEST_SKIP() << "no SDL software target";
-    engine::Renderer* previous = engine::rendererOrNull();
-    engine::setRenderer(sdl.get());  // the texture goes back to it
+    SoftwareTarget target(1280, 800);
+    if (!target.sdl) GTEST_SKIP() << "no SDL software target";
     engine::Image image;
     image.width = 1024;
     image.height = 768;
@@ -42,7 +68,7 @@ TEST(RendererMemory, PicturesDrawnFarLargerThanTheTargetAreNotKeptAtThatSize) {
         image.rgba[i + 1] = uint8_t(i / 4 / 1024 % 241);
         image.rgba[i + 3] = 255;
     }
-    engine::Texture* picture = sdl->createTextureFromImage(image);
+    engine::Texture* picture = target.picture(image);
     ASSERT_NE(picture, nullptr);
     auto draw = [&](float scale) {
         // Window points: the 480 x 320 window, stretched by scale about its centre.
@@ -52,10 +78,7 @@ TEST(RendererMemory, PicturesDrawnFarLargerThanTheTargetAreNotKeptAtThatSize) {
         v[1].x = x0 + w, v[1].y = y0, v[1].u = 1, v[1].v = 1;
         v[2].x = x0 + w, v[2].y = y0 + h, v[2].u = 1, v[2].v = 0;
         v[3].x = x0, v[3].y = y0 + h, v[3].u = 0, v[3].v = 0;
-        const int indices[6] = {0, 1, 2, 0, 2, 3};
-        sdl->beginFrame();
-        sdl->drawTriangles(picture, v, 4, indices, 6, engine::BlendMode::Alpha);
-        sdl->endFrame();
+        target.drawQuad(picture, v);
     };
     draw(1.0f);  // the picture at window size: its own copies made
     const long before = residentKB();
@@ -64,13 +87,11 @@ TEST(RendererMemory, PicturesDrawnFarLargerThanTheTargetAreNotKeptAtThatSize) {
     RecordProperty("resident_growth_kB", std::to_string(grown));
     EXPECT_LT(grown, 40 * 1024) << "resident memory grew by " << grown / 1024 << " MB";
     // Still drawn: the middle of the window shows the middle of the picture.
-    const engine::Image shot = sdl->readSurface();
+    const engine::Image shot = target.sdl->readSurface();
     ASSERT_EQ(shot.width, 1280);
     const size_t mid = (size_t(400) * 1280 + 640) * 4;
     EXPECT_EQ(shot.rgba[mid + 3], 255);
     EXPECT_NE(shot.rgba[mid] + shot.rgba[mid + 1], 0) << "nothing drawn at the centre";
-    picture->release();
-    engine::setRenderer(previous);
 }
 
 }  // namespace
@@ -86,14 +107,12 @@ namespace {
 // about 85 million times, turned, with a point of it on the window. Both are
 // drawn, and that point shows the picture.
 TEST(RendererExtremes, EnlargedTurnedPicturesThatCrashedSdlAreDrawn) {
-    std::unique_ptr<engine::SdlRenderer> sdl = engine::SdlRenderer::createOffscreen(1280, 800);
-    if (!sdl) GTEST_SKIP() << "no SDL software target";
-    engine::Renderer* previous = engine::rendererOrNull();
-    engine::setRenderer(sdl.get());
+    SoftwareTarget target(1280, 800);
+    if (!target.sdl) GTEST_SKIP() << "no SDL software target";
     engine::Image image;
     image.width = image.height = 64;
     for (int i = 0; i < 64 * 64; ++i) image.rgba.insert(image.rgba.end(), {200, 120, 40, 255});
-    engine::Texture* picture = sdl->createTextureFromImage(image);
+    engine::Texture* picture = target.picture(image);
     ASSERT_NE(picture, nullptr);
     struct Case {
         float scale, angle, ax, ay;  // (ax, ay): the point of the quad put at (px, py)
@@ -115,11 +134,8 @@ TEST(RendererExtremes, EnlargedTurnedPicturesThatCrashedSdlAreDrawn) {
             v[i].u = us[i];
             v[i].v = vs[i];
         }
-        const int indices[6] = {0, 1, 2, 0, 2, 3};
-        sdl->beginFrame();
-        sdl->drawTriangles(picture, v, 4, indices, 6, engine::BlendMode::Alpha);
-        sdl->endFrame();
-        const engine::Image shot = sdl->readSurface();
+        target.drawQuad(picture, v);
+        const engine::Image shot = target.sdl->readSurface();
         ASSERT_EQ(shot.width, 1280);
         // The window point (px, py) in surface pixels (origin top left).
         const size_t sx = size_t(c.px * 1280 / 480), sy = size_t((320 - c.py) * 800 / 320);
@@ -128,15 +144,11 @@ TEST(RendererExtremes, EnlargedTurnedPicturesThatCrashedSdlAreDrawn) {
         EXPECT_EQ(p[1], 120);
         EXPECT_EQ(p[2], 40);
     }
-    picture->release();
-    engine::setRenderer(previous);
 }
 
 TEST(RendererExtremes, QuadsFarBeyondTheTargetAreCutToItAndDrawnRight) {
-    std::unique_ptr<engine::SdlRenderer> sdl = engine::SdlRenderer::createOffscreen(320, 200);
-    if (!sdl) GTEST_SKIP() << "no SDL software target";
-    engine::Renderer* previous = engine::rendererOrNull();
-    engine::setRenderer(sdl.get());
+    SoftwareTarget target(320, 200);
+    if (!target.sdl) GTEST_SKIP() << "no SDL software target";
     // Left half one colour, right half another.
     engine::Image image;
     image.width = image.height = 16;
@@ -144,7 +156,7 @@ TEST(RendererExtremes, QuadsFarBeyondTheTargetAreCutToItAndDrawnRight) {
         if (i % 16 < 8) image.rgba.insert(image.rgba.end(), {200, 120, 40, 255});
         else image.rgba.insert(image.rgba.end(), {30, 60, 90, 255});
     }
-    engine::Texture* picture = sdl->createTextureFromImage(image);
+    engine::Texture* picture = target.picture(image);
     ASSERT_NE(picture, nullptr);
 
     struct Case {
@@ -173,12 +185,14 @@ TEST(RendererExtremes, QuadsFarBeyondTheTargetAreCutToItAndDrawnRight) {
             v[i].v = vs[i];
             corners[i] = engine::Point(v[i].x, v[i].y);
         }
-        const int indices[6] = {0, 1, 2, 0, 2, 3};
-        sdl->beginFrame();  // clears to opaque black
-        if (c.solid) sdl->drawSolidQuad(corners, engine::Color4B{200, 120, 40, 255});
-        else sdl->drawTriangles(picture, v, 4, indices, 6, engine::BlendMode::Alpha);
-        sdl->endFrame();
-        const engine::Image shot = sdl->readSurface();
+        if (c.solid) {
+            target.sdl->beginFrame();
+            target.sdl->drawSolidQuad(corners, engine::Color4B{200, 120, 40, 255});
+            target.sdl->endFrame();
+        } else {
+            target.drawQuad(picture, v);
+        }
+        const engine::Image shot = target.sdl->readSurface();
         ASSERT_EQ(shot.width, 320);
         for (const auto& [x, y] : {std::pair{0, 0}, std::pair{319, 0}, std::pair{160, 100}, std::pair{0, 199}, std::pair{319, 199}}) {
             const uint8_t* p = &shot.rgba[(size_t(y) * 320 + size_t(x)) * 4];
@@ -191,8 +205,6 @@ TEST(RendererExtremes, QuadsFarBeyondTheTargetAreCutToItAndDrawnRight) {
             }
         }
     }
-    picture->release();
-    engine::setRenderer(previous);
 }
 
 }  // namespace
