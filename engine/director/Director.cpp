@@ -182,16 +182,23 @@ void releaseAll(Scene*& running, std::vector<Scene*>& stack) {
 }
 }  // namespace
 
+void Director::emptyStack() {
+    pendingEnd_ = false;
+    next_ = nullptr;
+    releaseAll(running_, stack_);
+    ended_ = true;
+}
+
+void Director::endNow() {
+    emptyStack();
+    AutoreleasePool::shared().drain();
+}
+
 void Director::drawFrame(float dt) {
     runPendingCalls();
     if (!animating_) return;
 
-    if (pendingEnd_) {
-        pendingEnd_ = false;
-        next_ = nullptr;
-        releaseAll(running_, stack_);
-        ended_ = true;
-    }
+    if (pendingEnd_) emptyStack();
     if (next_) applyNextScene();
 
     if (!paused_) {

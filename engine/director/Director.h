@@ -128,6 +128,10 @@ public:
     void popScene();
     void popToRootScene();
     void end();  // empties the stack at the next frame; isEnded() then
+    // Empties the stack now, also while the animation is stopped: a host
+    // calls it before its program exits, so every scene leaves the stage and
+    // frees its nodes, actions and timers.
+    void endNow();
     bool isEnded() const { return ended_; }
     Scene* getRunningScene() const { return running_; }
     Scene* getNextScene() const { return next_; }
@@ -175,6 +179,7 @@ public:
     void resetForTests();
 
 private:
+    void emptyStack();
     void applyNextScene();
     void setNextScene(Scene* scene, bool sendCleanupToPrevious);
 

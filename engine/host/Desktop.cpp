@@ -168,6 +168,7 @@ int runDesktop(const Options& options, HostGame& game) {
     // that is where the game stores its progress; closing the window is no
     // different.
     toBackground();
+    director.endNow();
     setAudioEngine(nullptr);
     return 0;
 }

@@ -209,6 +209,7 @@ int runHeadless(const Options& options, HostGame& game) {
         }
         if (!goOn || director.isEnded()) break;
     }
+    director.endNow();
     std::fflush(stdout);
     return rejected ? 1 : 0;
 }
