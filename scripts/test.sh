@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set-up, build (plain and ASan + UBSan) and every test.
+# Set-up, build (plain and ASan + UBSan) and every test; then the ThreadSanitizer
+# and fuzzing stages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --asan
