@@ -1,5 +1,6 @@
 #include "BunchSelectionScene.h"
 
+#include "DesignSpace.h"
 #include "GoogleAnalytics.h"
 #include "LevelSelectionScene.h"
 #include "LumoActions.h"
@@ -31,9 +32,8 @@ bool BunchSelectionScene::init() {
     demoClass::LumoPromotion_ShowHomeScreenPopup(false);
     setTouchEnabled(true);
 
-    const engine::Size win = engine::Director::shared().getWinSize();
-    const float fullX = win.width / 1024.0f, fullY = win.height / 768.0f;
-    mean_ = (fullX + fullY) / 2.0f;
+    const float fullX = design_space::fullScaleX(), fullY = design_space::fullScaleY();
+    mean_ = design_space::meanScale();
 
     background_ = LumoImage::imageAdd(this, "Mainscreen_bg.png", 512.0f * fullX, 384.0f * fullY);
     background_->applyScaleX(fullX);

@@ -1,5 +1,6 @@
 #include "LevelCompletedScene.h"
 
+#include "DesignSpace.h"
 #include "Globals.h"
 #include "GoogleAnalytics.h"
 #include "LevelScene.h"
@@ -33,8 +34,8 @@ bool LevelCompletedScene::init() {
     if (level == 15) {
         // After the last level there is no next one: out of sight and reach.
         next_->applyHidden(true);
-        const engine::Size w = engine::Director::shared().getWinSize();
-        next_->applyPosition(w.width * 2000000.0f / 1024.0f, w.height * 2000000.0f / 768.0f);
+        const engine::Point farAway = design_space::at(2000000, 2000000);
+        next_->applyPosition(farAway.x, farAway.y);
     }
     GoogleAnalytics::sendScreen("Brambleton_LevelCompletedScene");
     return true;

@@ -44,23 +44,17 @@ namespace {
 constexpr engine::Color3B kLabelColour{239, 198, 8};
 constexpr int kN = levels::kObjectCount;
 
-engine::Size winSize() { return engine::Director::shared().getWinSize(); }
-
-void fullScreenScale(engine::Node* node) {
-    const engine::Size w = winSize();
-    node->setScaleX(w.width / 1024.0f);
-    node->setScaleY(w.height / 768.0f);
-}
+using design_space::at;
+using design_space::meanScale;
 
 void buttonScale(engine::Node* node, levels::ButtonScale kind, float factor) {
-    const engine::Size w = winSize();
-    const float s = LevelScene::meanScale();
+    const float s = meanScale();
     switch (kind) {
     case levels::ButtonScale::Mean: node->setScale(s); break;
     case levels::ButtonScale::UniformFactor: node->setScale(s * factor); break;
     case levels::ButtonScale::PerAxisFactor:
-        node->setScaleX(w.width / 1024.0f * factor);
-        node->setScaleY(w.height / 768.0f * factor);
+        node->setScaleX(design_space::fullScaleX() * factor);
+        node->setScaleY(design_space::fullScaleY() * factor);
         break;
     }
 }
@@ -69,7 +63,7 @@ engine::Label* panelLabel(engine::Node* parent, const std::string& text, const c
     engine::Label* label = engine::Label::create(text, font, size);
     label->setPosition(at);
     label->setColor(kLabelColour);
-    label->setScale(LevelScene::meanScale());
+    label->setScale(meanScale());
     label->setAnchorPoint(Point(0, 0.5f));
     parent->addChild(label);
     return label;
@@ -112,16 +106,6 @@ const bool dumpRegistered = (addDumpContributor(dumpLevel), true);
 }  // namespace
 
 // ------------------------------------------------------------------ helpers
-
-Point LevelScene::design(float x, float y) {
-    const engine::Size w = winSize();
-    return Point(w.width * x / 1024.0f, w.height * y / 768.0f);
-}
-
-float LevelScene::meanScale() {
-    const engine::Size w = winSize();
-    return (w.width / 1024.0f + w.height / 768.0f) / 2.0f;
-}
 
 PauseScene** LevelScene::pauseGlobal(int n) {
     static PauseScene** const globals[kN] = {
@@ -199,10 +183,10 @@ bool LevelScene::init() {
 
     const levels::AssetNames names = levels::assetNames(n);
     const float s = meanScale();
-    background_ = LumoImage::imageAdd(this, names.background, design(512, 384).x, design(512, 384).y);
-    fullScreenScale(background_);
-    upperObjects_ = LumoImage::imageAdd(this, names.upperObjects, design(512, 384).x, design(512, 384).y);
-    fullScreenScale(upperObjects_);
+    background_ = LumoImage::imageAdd(this, names.background, at(512, 384).x, at(512, 384).y);
+    design_space::applyFullScreenScale(background_);
+    upperObjects_ = LumoImage::imageAdd(this, names.upperObjects, at(512, 384).x, at(512, 384).y);
+    design_space::applyFullScreenScale(upperObjects_);
 
     char file[96];
     for (int i = 1; i <= kN; ++i) {
@@ -216,19 +200,19 @@ bool LevelScene::init() {
     }
     pickSeven();
 
-    frame_ = LumoImage::imageAdd(this, "Frame.png", design(512, 384).x, design(512, 384).y);
-    fullScreenScale(frame_);
-    pauseButton_ = LumoImage::imageAdd(this, "pause.png", design(190, 155).x, design(190, 155).y);
+    frame_ = LumoImage::imageAdd(this, "Frame.png", at(512, 384).x, at(512, 384).y);
+    design_space::applyFullScreenScale(frame_);
+    pauseButton_ = LumoImage::imageAdd(this, "pause.png", at(190, 155).x, at(190, 155).y);
     buttonScale(pauseButton_, row_->pauseScale, row_->buttonFactor);
-    const Point hintAt = design(145, float(row_->hintDesignY));
+    const Point hintAt = at(145, float(row_->hintDesignY));
     hintButton_ = LumoImage::imageAdd(this, "hint.png", hintAt.x, hintAt.y);
     buttonScale(hintButton_, row_->hintScale, row_->buttonFactor);
 
-    hintLabel_ = panelLabel(this, engine::format("%d", hint_global), row_->labelFont, 30, design(190, 100));
+    hintLabel_ = panelLabel(this, engine::format("%d", hint_global), row_->labelFont, 30, at(190, 100));
     hintLabel_->setVisible(true);
-    timerLabel_ = panelLabel(this, "03:00", row_->labelFont, 30, design(27, 100));
+    timerLabel_ = panelLabel(this, "03:00", row_->labelFont, 30, at(27, 100));
     scoreLabel_ = panelLabel(this, engine::format(row_->scoreFormat, score_global), row_->labelFont, 25,
-                             design(27, 155));
+                             at(27, 155));
 
     setTouchEnabled(true);
     LumoTimer::LumoSchedule(this, engine::scheduleSelector(&LevelScene::display_time), 1.0f);
@@ -241,7 +225,7 @@ bool LevelScene::init() {
     for (int j = 1; j <= 7; ++j) {
         LumoImage* panel = panels_[picked_[j]];
         panel->setVisible(true);
-        panel->setPosition(design(290.0f + 90.0f * j, 150));
+        panel->setPosition(at(290.0f + 90.0f * j, 150));
         panel->setScale(s * row_->panelFactor);
     }
 
@@ -250,7 +234,7 @@ bool LevelScene::init() {
 }
 
 void LevelScene::computeHomes() {
-    const engine::Size w = winSize();
+    const engine::Size w = engine::Director::shared().getWinSize();
     for (int i = 1; i <= kN; ++i) {
         const levels::HomePoint home = levels::homePosition(row_->objects[i - 1], w.width, w.height);
         homeX_[i] = home.x;
@@ -308,7 +292,7 @@ void LevelScene::onTouchesBegan(const engine::TouchSet& touches) {
     minus->setColor(kLabelColour);
     minus->setScale(meanScale());
     addChild(minus, 500);
-    const Point to = design(40, 155);
+    const Point to = at(40, 155);
     minus->runAction(LumoSequence::applySequence(LumoMoveTo::applyMove(0.5f, to.x, to.y),
                                                  LumoDelayTime::applyDelayTime(0.1f), LumoHide::create(),
                                                  LumoCallFunc::create(this, engine::callSelector(&LevelScene::value5)),
@@ -402,7 +386,7 @@ void LevelScene::beginCompletion() {
         setTouchEnabled(false);
         if (row_->stopsEffectsOnCompletion) LumoSound::stopAllEffects();
         LumoSound::playEffect("Particle.ogg");
-        const Point centre = design(515, 384);
+        const Point centre = at(515, 384);
         LumoParticle::particleAdd(this, "Partical_gloden.plist", centre.x, centre.y);
         completionStarted_ = 1;
     }

@@ -4,10 +4,11 @@
 // row of the level table; nothing else differs between them.
 //
 // Positions are window points (480 x 320 on every device); the table's design
-// points (1024 x 768) are carried over with design(). Object numbers are 1..15
+// points (1024 x 768) are carried over with design_space::at(). Object numbers are 1..15
 // everywhere, as in the level table.
 #pragma once
 
+#include "DesignSpace.h"
 #include "LevelTable.h"
 #include "LumoImage.h"
 #include "engine/scene/Scene.h"
@@ -60,9 +61,6 @@ public:
     int minutesLeft() const { return *minutes_; }
     int secondsLeft() const { return *seconds_; }
 
-    // The window point of a design point, and the mean scale s.
-    static engine::Point design(float x, float y);
-    static float meanScale();
     // The level's pause global (pause_one ... pause_fifteen); nullptr outside 1..15.
     static PauseScene** pauseGlobal(int n);
 

@@ -1,5 +1,6 @@
 #include "LevelSelectionScene.h"
 
+#include "DesignSpace.h"
 #include "GameHost.h"
 #include "GoogleAnalytics.h"
 #include "LumoButton.h"
@@ -54,9 +55,8 @@ bool LevelSelectionScene::init() {
     setBackKeyEnabled(true);
     demoClass::ShowFullScreenAd();
 
-    const engine::Size win = engine::Director::shared().getWinSize();
-    const float fullX = win.width / 1024.0f, fullY = win.height / 768.0f;
-    const float mean = (fullX + fullY) / 2.0f;
+    const float fullX = design_space::fullScaleX(), fullY = design_space::fullScaleY();
+    const float mean = design_space::meanScale();
 
     background_ = LumoImage::imageAdd(this, "Mainscreen_bg.png", 512.0f * fullX, 384.0f * fullY);
     if (background_) {

@@ -1,5 +1,6 @@
 #include "MainScreenScene.h"
 
+#include "DesignSpace.h"
 #include "GameEntry.h"
 #include "GameHost.h"
 #include "Globals.h"
@@ -68,10 +69,9 @@ bool MainScreenScene::init() {
 
     LumoSound::playEffect(kTitleTune);
 
-    const engine::Size win = engine::Director::shared().getWinSize();
-    fullX_ = win.width / 1024.0f;
-    fullY_ = win.height / 768.0f;
-    mean_ = (fullX_ + fullY_) / 2.0f;
+    fullX_ = design_space::fullScaleX();
+    fullY_ = design_space::fullScaleY();
+    mean_ = design_space::meanScale();
 
     auto fullScreen = [&](const char* file, float x, float y) {
         LumoImage* image = LumoImage::imageAdd(this, file, x * fullX_, y * fullY_);

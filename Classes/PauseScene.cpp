@@ -1,5 +1,6 @@
 #include "PauseScene.h"
 
+#include "DesignSpace.h"
 #include "Globals.h"
 #include "GoogleAnalytics.h"
 #include "LevelScenes.h"
@@ -27,11 +28,11 @@ const engine::SelectorSchedule kDisplayTime[levels::kLevelCount] = {
 };
 
 LumoButtonImage* fullScreenItem(engine::Node* parent, const char* file, float dx, float dy, LumoButton** menu) {
-    const engine::Size w = engine::Director::shared().getWinSize();
     LumoButtonImage* item = LumoButtonImage::imageAdd(file, file, parent, nullptr);
-    *menu = LumoButton::btnAdd(item, parent, w.width * dx / 1024.0f, w.height * dy / 768.0f);
-    item->applyScaleX(w.width / 1024.0f);
-    item->applyScaleY(w.height / 768.0f);
+    const engine::Point at = design_space::at(dx, dy);
+    *menu = LumoButton::btnAdd(item, parent, at.x, at.y);
+    item->applyScaleX(design_space::fullScaleX());
+    item->applyScaleY(design_space::fullScaleY());
     return item;
 }
 
@@ -53,15 +54,16 @@ bool PauseScene::init() {
     demoClass::LumoPromotion_ShowHomeScreenPopup(false);
     setBackKeyEnabled(true);
 
-    const engine::Size w = engine::Director::shared().getWinSize();
-    const float s = LevelScene::meanScale();
+    const float s = design_space::meanScale();
+    const engine::Point menuAt = design_space::at(622, 270);
+    const engine::Point resumeAt = design_space::at(422, 270);
     backgroundItem_ = fullScreenItem(this, "PauseScreen_bg.png", 512, 384, &backgroundMenu_);
     frameItem_ = fullScreenItem(this, "Pauseframe.png", 512, 384, &frameMenu_);
     titleItem_ = fullScreenItem(this, "game-paused.png", 512, 454, &titleMenu_);
 
     menuItem_ = LumoButtonImage::imageAdd("menu.png", "menu.png", this, engine::menuSelector(&PauseScene::ReplayCall));
     menuItem_->applyEnabled(false);
-    menuItemMenu_ = LumoButton::btnAdd(menuItem_, this, w.width * 622.0f / 1024.0f, w.height * 270.0f / 768.0f);
+    menuItemMenu_ = LumoButton::btnAdd(menuItem_, this, menuAt.x, menuAt.y);
     menuItem_->applyScale(s);
     menuItem_->applyAction(LumoRepeatForever::applyRepeatForever(LumoSequence::applySequence(
         LumoRotateTo::applyRotate(0.5f, 360), LumoCallFunc::create(this, engine::callSelector(&PauseScene::levelenable)),
@@ -72,7 +74,7 @@ bool PauseScene::init() {
     resumeItem_ =
         LumoButtonImage::imageAdd("resume.png", "resume.png", this, engine::menuSelector(&PauseScene::ResumeCall));
     resumeItem_->applyEnabled(false);
-    resumeMenu_ = LumoButton::btnAdd(resumeItem_, this, w.width * 422.0f / 1024.0f, w.height * 270.0f / 768.0f);
+    resumeMenu_ = LumoButton::btnAdd(resumeItem_, this, resumeAt.x, resumeAt.y);
     resumeItem_->applyScale(s);
     resumeItem_->applyAction(LumoRepeatForever::applyRepeatForever(LumoSequence::applySequence(
         LumoRotateTo::applyRotate(0.5f, 360), LumoCallFunc::create(this, engine::callSelector(&PauseScene::resumeenable)),

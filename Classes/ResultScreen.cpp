@@ -1,5 +1,6 @@
 #include "ResultScreen.h"
 
+#include "DesignSpace.h"
 #include "engine/director/Director.h"
 #include "engine/input/Input.h"
 
@@ -7,25 +8,17 @@ namespace result_screen {
 
 namespace {
 
-engine::Size winSize() { return engine::Director::shared().getWinSize(); }
-
-float meanScale() {
-    const engine::Size w = winSize();
-    return (w.width / 1024.0f + w.height / 768.0f) / 2.0f;
-}
-
 LumoImage* addFullScreen(engine::Layer* layer, const char* file, float designX, float designY) {
-    const engine::Size w = winSize();
-    LumoImage* image = LumoImage::imageAdd(layer, file, w.width * designX / 1024.0f, w.height * designY / 768.0f);
-    image->applyScaleX(w.width / 1024.0f);
-    image->applyScaleY(w.height / 768.0f);
+    const engine::Point at = design_space::at(designX, designY);
+    LumoImage* image = LumoImage::imageAdd(layer, file, at.x, at.y);
+    image->applyScaleX(design_space::fullScaleX());
+    image->applyScaleY(design_space::fullScaleY());
     return image;
 }
 
 }  // namespace
 
 Panel addPanel(engine::Layer* layer, const char* titlePicture, const char* titleText) {
-    const engine::Size w = winSize();
     Panel panel;
     panel.background = addFullScreen(layer, "PauseScreen_bg.png", 512, 384);
     panel.frame = addFullScreen(layer, "Pauseframe.png", 512, 384);
@@ -33,7 +26,7 @@ Panel addPanel(engine::Layer* layer, const char* titlePicture, const char* title
     panel.title->applyHidden(false);
     // The picture carries the title; the label is never shown.
     panel.titleLabel = engine::Label::create(titleText, "GROBOLD.ttf", 70);
-    panel.titleLabel->setPosition(w.width * 512.0f / 1024.0f, w.height * 484.0f / 768.0f);
+    panel.titleLabel->setPosition(design_space::at(512, 484));
     panel.titleLabel->setColor(engine::Color3B{239, 198, 8});
     panel.titleLabel->setVisible(false);
     layer->addChild(panel.titleLabel);
@@ -41,9 +34,9 @@ Panel addPanel(engine::Layer* layer, const char* titlePicture, const char* title
 }
 
 LumoImage* addButton(engine::Layer* layer, const char* file, float designX, float designY) {
-    const engine::Size w = winSize();
-    LumoImage* button = LumoImage::imageAdd(layer, file, w.width * designX / 1024.0f, w.height * designY / 768.0f);
-    button->applyScale(meanScale());
+    const engine::Point at = design_space::at(designX, designY);
+    LumoImage* button = LumoImage::imageAdd(layer, file, at.x, at.y);
+    button->applyScale(design_space::meanScale());
     return button;
 }
 

@@ -47,7 +47,7 @@ TEST(LevelPlay, FindFliesToItsSlotAndTheSlotIsRefilledAtFullSize) {
         double flight;
         float firstPanelFactor;
     } cases[] = {{1, 3.0, 0.85f}, {2, 2.6, 0.7f}, {9, 3.0, 0.85f}};
-    const float s = LevelScene::meanScale();
+    const float s = design_space::meanScale();
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         LevelPlay play(c.level);
@@ -159,7 +159,7 @@ TEST(LevelPlay, MissesCostFiveOnlyAboveTheFreeBand) {
             EXPECT_EQ(effects(play.game), std::vector<std::string>{"incorrect.ogg"});
             ASSERT_EQ(minus.size(), 1u);
             EXPECT_EQ(minus[0]->getZOrder(), 500);
-            EXPECT_FLOAT_EQ(minus[0]->getScale(), LevelScene::meanScale());
+            EXPECT_FLOAT_EQ(minus[0]->getScale(), design_space::meanScale());
             EXPECT_EQ(minus[0]->getColor().r, 239);
         } else {
             EXPECT_TRUE(effects(play.game).empty());
@@ -172,7 +172,7 @@ TEST(LevelPlay, MissesCostFiveOnlyAboveTheFreeBand) {
         EXPECT_EQ(lv.scoreLabel()->getString(), engine::format("%d", score_global));
         if (c.costs) {
             EXPECT_FALSE(minus[0]->isVisible());
-            EXPECT_EQ(minus[0]->getPosition(), LevelScene::design(40, 155));
+            EXPECT_EQ(minus[0]->getPosition(), design_space::at(40, 155));
         }
         for (int i = 1; i <= 15; ++i) EXPECT_EQ(lv.foundFlag(i), 0) << i;
     }
@@ -302,11 +302,11 @@ TEST(LevelPlay, FifteenthFindCompletesTheLevel) {
         ASSERT_EQ(done.size(), 1u);
         EXPECT_FALSE(done[0]->isVisible()) << "the label only carries the delay";
         EXPECT_EQ(done[0]->getAnchorPoint(), engine::Point(0, 0.5f));
-        EXPECT_FLOAT_EQ(done[0]->getScale(), LevelScene::meanScale());
+        EXPECT_FLOAT_EQ(done[0]->getScale(), design_space::meanScale());
         EXPECT_FLOAT_EQ(done[0]->fontSize(), 60);
         bool gold = false;
         for (engine::ParticleSystem* p : particlesOf(&lv))
-            gold |= p->getPosition() == LevelScene::design(515, 384) && p->getScale() == 1.0f;
+            gold |= p->getPosition() == design_space::at(515, 384) && p->getScale() == 1.0f;
         EXPECT_TRUE(gold) << "gold particles at the centre, unscaled";
 
         // Taps are off: nothing reacts during the closing seconds.

@@ -47,7 +47,7 @@ TEST(LevelSetup, ObjectsStandAtTheirHomesAtMeanScale) {
     LevelScene& lv = play.lv();
     EXPECT_EQ(play.home(1), engine::Point(30, 170));
     EXPECT_EQ(play.home(6), engine::Point(196, 220)) << "design (420, 500) is lifted out of the band";
-    const float s = LevelScene::meanScale();
+    const float s = design_space::meanScale();
     EXPECT_NEAR(s, 0.442708f, 1e-6);
     for (int i = 1; i <= 15; ++i) {
         EXPECT_TRUE(lv.isAtHome(i)) << i;
@@ -91,7 +91,7 @@ TEST(LevelSetup, EveryRowLoadsItsOwnPictures) {
 }
 
 TEST(LevelSetup, TableSwitchesScaleButtonsPanelAndLabels) {
-    const float s = LevelScene::meanScale();
+    const float s = design_space::meanScale();
     const float fx = 480.0f / 1024.0f, fy = 320.0f / 768.0f;
     struct Case {
         int level;
@@ -119,8 +119,8 @@ TEST(LevelSetup, TableSwitchesScaleButtonsPanelAndLabels) {
         EXPECT_FLOAT_EQ(lv.pauseButton()->getScaleY(), c.pauseY);
         EXPECT_FLOAT_EQ(lv.hintButton()->getScaleX(), c.hintX);
         EXPECT_FLOAT_EQ(lv.hintButton()->getScaleY(), c.hintY);
-        EXPECT_EQ(lv.pauseButton()->getPosition(), LevelScene::design(190, 155));
-        EXPECT_EQ(lv.hintButton()->getPosition(), LevelScene::design(145, c.hintDesignY));
+        EXPECT_EQ(lv.pauseButton()->getPosition(), design_space::at(190, 155));
+        EXPECT_EQ(lv.hintButton()->getPosition(), design_space::at(145, c.hintDesignY));
         for (int i : play.panel()) EXPECT_FLOAT_EQ(lv.panelPicture(i)->getScale(), s * c.panel) << i;
         EXPECT_EQ(lv.scoreLabel()->getString(), engine::format(c.score, 0));
         EXPECT_EQ(lv.timerLabel()->getString(), "03:00");
@@ -131,7 +131,7 @@ TEST(LevelSetup, TableSwitchesScaleButtonsPanelAndLabels) {
         } labels[] = {{lv.hintLabel(), 190, 100, 30}, {lv.timerLabel(), 27, 100, 30}, {lv.scoreLabel(), 27, 155, 25}};
         for (const LabelCase& l : labels) {
             SCOPED_TRACE(l.label->getString());
-            EXPECT_EQ(l.label->getPosition(), LevelScene::design(l.designX, l.designY));
+            EXPECT_EQ(l.label->getPosition(), design_space::at(l.designX, l.designY));
             EXPECT_FLOAT_EQ(l.label->fontSize(), l.size);
             EXPECT_FLOAT_EQ(l.label->getScale(), s);
             EXPECT_EQ(l.label->getAnchorPoint(), engine::Point(0, 0.5f));
@@ -192,7 +192,7 @@ TEST(LevelSetup, PickIsSevenDistinctDrawsShownLeftToRight) {
         EXPECT_EQ(picked, expected);
         EXPECT_EQ(play.panel(), picked) << "panel left to right in the order drawn";
         for (int j = 1; j <= 7; ++j) {
-            EXPECT_EQ(lv.panelPicture(picked[j - 1])->getPosition(), LevelScene::design(290.0f + 90.0f * j, 150));
+            EXPECT_EQ(lv.panelPicture(picked[j - 1])->getPosition(), design_space::at(290.0f + 90.0f * j, 150));
             everPicked.insert(picked[j - 1]);
         }
         for (int i = 1; i <= 15; ++i) {

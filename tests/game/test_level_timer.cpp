@@ -23,7 +23,7 @@ int hintMarks(LevelScene& lv, engine::Point at) {
     int n = 0;
     for (engine::Node* child : lv.getChildren())
         if (auto* p = dynamic_cast<engine::ParticleSystem*>(child))
-            n += p->getZOrder() == 500 && p->getPosition() == at && p->getScale() == LevelScene::meanScale();
+            n += p->getZOrder() == 500 && p->getPosition() == at && p->getScale() == design_space::meanScale();
     return n;
 }
 

@@ -76,13 +76,13 @@ TEST(Pause, PauseButtonLaysTheOverlayOverTheLevel) {
     EXPECT_EQ(test::screensSent(p.play.game), std::vector<std::string>{"Brambleton_PauseScene"});
     EXPECT_EQ(p.play.game.countJava("mainScreenFalse"), 1);
 
-    const float s = LevelScene::meanScale();
+    const float s = design_space::meanScale();
     struct Case {
         engine::MenuItem* item;
         float designX, designY;
     } items[] = {{overlay->backgroundItem(), 512, 384}, {overlay->menuItem(), 622, 270}, {overlay->resumeItem(), 422, 270}};
     for (const Case& c : items) {
-        const engine::Point want = LevelScene::design(c.designX, c.designY);
+        const engine::Point want = design_space::at(c.designX, c.designY);
         EXPECT_NEAR(itemAt(c.item).x, want.x, 1e-3);
         EXPECT_NEAR(itemAt(c.item).y, want.y, 1e-3);
     }

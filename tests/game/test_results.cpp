@@ -46,7 +46,7 @@ std::string textureOf(engine::Node* node) {
 }  // namespace
 
 TEST(ResultScreens, LayoutOfBothScreens) {
-    const float s = LevelScene::meanScale();
+    const float s = design_space::meanScale();
     const float fx = 480.0f / 1024, fy = 320.0f / 768;
     struct Node {
         const char* file;  // "" for the title label
@@ -80,7 +80,7 @@ TEST(ResultScreens, LayoutOfBothScreens) {
         for (size_t k = 0; k < kids.size(); ++k) {
             const Node& want = c.nodes[k];
             SCOPED_TRACE(want.file);
-            EXPECT_EQ(kids[k]->getPosition(), LevelScene::design(want.x, want.y));
+            EXPECT_EQ(kids[k]->getPosition(), design_space::at(want.x, want.y));
             EXPECT_EQ(kids[k]->getZOrder(), 0);
             if (*want.file == '\0') {
                 auto* label = dynamic_cast<engine::Label*>(kids[k]);
@@ -143,9 +143,9 @@ TEST(ResultScreens, AfterLevelFifteenThereIsNoNextButton) {
     auto* done = openScreen<LevelCompletedScene>(game, "LevelCompletedScene", 15, 15);
     ASSERT_NE(done, nullptr);
     EXPECT_FALSE(done->nextButton()->isVisible());
-    EXPECT_EQ(done->nextButton()->getPosition(), LevelScene::design(2000000, 2000000));
+    EXPECT_EQ(done->nextButton()->getPosition(), design_space::at(2000000, 2000000));
     // Where it stands for the other levels, a tap finds nothing.
-    const engine::Point where = LevelScene::design(512, 340);
+    const engine::Point where = design_space::at(512, 340);
     ASSERT_FALSE(done->replayButton()->boundingBox().containsPoint(where));
     ASSERT_FALSE(done->menuButton()->boundingBox().containsPoint(where));
     game.tap(where.x, where.y);
@@ -175,7 +175,7 @@ TEST(ResultScreens, OverlappingButtonsActInTheirTestOrder) {
         ASSERT_NE(done, nullptr);
         // A point inside both boxes (for level 15: where next would stand over replay).
         const engine::Rect a = c.first(done)->boundingBox();
-        const engine::Rect b = c.level == 15 ? engine::Rect(LevelScene::design(512, 340).x - 31, LevelScene::design(512, 340).y - 31, 62, 62)
+        const engine::Rect b = c.level == 15 ? engine::Rect(design_space::at(512, 340).x - 31, design_space::at(512, 340).y - 31, 62, 62)
                                              : c.second(done)->boundingBox();
         const float x0 = std::max(a.origin.x, b.origin.x), x1 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
         const float y0 = std::max(a.origin.y, b.origin.y), y1 = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
