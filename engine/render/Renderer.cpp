@@ -85,6 +85,21 @@ std::string FileUtils::assetPath(const std::string& name) {
     return exists(path) ? path : "";
 }
 
+bool FileUtils::readAsset(const std::string& name, std::vector<uint8_t>& out) {
+    out.clear();
+    std::string path = assetPath(name);
+    if (path.empty()) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) out.clear();
+    return ok;
+}
+
 // ------------------------------------------------------------------ texture cache
 
 TextureCache& TextureCache::shared() {

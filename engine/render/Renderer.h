@@ -123,6 +123,9 @@ public:
     static const std::string& writableDir();
     // Full path of an asset, or "" when it does not exist.
     static std::string assetPath(const std::string& name);
+    // The bytes of an asset by name. False (out emptied) when it is missing or
+    // cannot be read; the caller logs.
+    static bool readAsset(const std::string& name, std::vector<uint8_t>& out);
     static bool exists(const std::string& path);
 };
 
