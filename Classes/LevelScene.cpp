@@ -464,13 +464,19 @@ void LevelScene::onBackKey() {
         // The global may still name an overlay of an earlier level scene, long
         // gone: compare addresses before touching it.
         PauseScene* overlay = *pauseGlobal(row_->number);
+        bool wasShown = false;
         for (engine::Node* child : getChildren()) {
             if (child == static_cast<engine::Node*>(overlay)) {
+                wasShown = child->isVisible();
                 removeChild(child, true);
                 break;
             }
         }
         pauseOpen_ = 0;
+        // A shown overlay stopped the clock and its resume button goes with
+        // it: restart the countdown as resume would, or it stays frozen for
+        // the rest of the level. A hidden one was resumed already.
+        if (wasShown) LumoTimer::LumoSchedule(this, engine::scheduleSelector(&LevelScene::display_time), 1.0f);
         return;
     }
     engine::Director::shared().replaceScene(LevelSelectionScene::scene());

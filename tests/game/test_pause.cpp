@@ -38,6 +38,12 @@ std::vector<PauseScene*> overlaysOf(LevelScene& lv) {
     return out;
 }
 
+// The countdown's digits as seconds left ("02:59" -> 179).
+int secondsShown(LevelScene& lv) {
+    const std::string t = lv.timerLabel()->getString();
+    return std::stoi(t.substr(0, t.find(':'))) * 60 + std::stoi(t.substr(t.find(':') + 1));
+}
+
 struct Paused {
     LevelPlay play;
     int frames = 1;  // since set-up
@@ -135,31 +141,43 @@ TEST(Pause, ShownOverlayStopsTheClockAndTakesEveryTap) {
 }
 
 TEST(Pause, BackKeyPathsOfTheOverlay) {
+    // Removed while shown, the overlay takes its resume button with it: the
+    // back key restarts the clock as resume does. Removed while hidden, the
+    // clock was already running and keeps one tick a second.
     struct Case {
         const char* what;
+        int level;
         bool resumeFirst;
-        bool clockRunsAfterBack;
-    } cases[] = {{"back while shown", false, false}, {"back while hidden", true, true}};
+    } cases[] = {{"back while shown", 11, false},
+                 {"back while shown, digits in the globals", 1, false},
+                 {"back while hidden", 11, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Paused p(11);
+        Paused p(c.level);
         LevelScene& lv = p.play.lv();
         PauseScene* overlay = p.pauseAt(20.5);
         ASSERT_NE(overlay, nullptr);
         p.wait(0.6);
         if (c.resumeFirst) tapItem(p.play, overlay->resumeItem());
-        const std::string before = lv.timerLabel()->getString();
+        const int before = secondsShown(lv);
         p.play.game.clearAudio();
         p.play.game.back();
-        EXPECT_TRUE(p.play.game.sceneIs("Level11Scene")) << "the first press only removes the overlay";
+        EXPECT_TRUE(p.play.game.sceneIs(engine::format("Level%dScene", c.level))) << "the first press only removes the overlay";
         EXPECT_TRUE(overlaysOf(lv).empty());
         EXPECT_FALSE(lv.isPauseOpen());
         EXPECT_TRUE(effects(p.play.game).empty());
-        p.wait(3.0);
-        if (c.clockRunsAfterBack)
-            EXPECT_NE(lv.timerLabel()->getString(), before);
-        else
-            EXPECT_EQ(lv.timerLabel()->getString(), before) << "removed while shown: the clock stays stopped";
+        if (!c.resumeFirst) {
+            // The next tick comes a second after the back key, from the digits shown.
+            p.play.game.frames(framesIn(1.0) - 4);
+            EXPECT_EQ(secondsShown(lv), before) << "no tick before a second has passed";
+            p.play.game.frames(4);
+            EXPECT_EQ(secondsShown(lv), before - 1);
+            p.wait(5.0);
+            EXPECT_EQ(secondsShown(lv), before - 6) << "one tick a second from then on";
+        } else {
+            p.wait(5.0);
+            EXPECT_EQ(secondsShown(lv), before - 5) << "still one tick a second";
+        }
         // Taps reach the level again.
         const int target = p.play.clearListed();
         ASSERT_NE(target, 0);
@@ -171,21 +189,22 @@ TEST(Pause, BackKeyPathsOfTheOverlay) {
     }
 }
 
-TEST(Pause, StoppedClockRestartsOnlyThroughPauseAndResume) {
-    Paused p(2);
+TEST(Pause, ClockAfterPauseAndBackRunsOutAndTheLevelIsLost) {
+    // The fault this guards against: the countdown frozen for good, so a
+    // level paused and closed with the back key could never be lost.
+    Paused p(4);
     LevelScene& lv = p.play.lv();
-    p.pauseAt(10.5);
+    p.pauseAt(100.5);
     p.wait(0.6);
     p.play.game.back();
-    const std::string stopped = lv.timerLabel()->getString();
-    p.wait(4.0);
-    ASSERT_EQ(lv.timerLabel()->getString(), stopped);
-    PauseScene* second = p.pauseAt(double(p.frames) / 60.0 + 0.5);
-    ASSERT_NE(second, nullptr);
-    p.wait(0.6);
-    tapItem(p.play, second->resumeItem());
-    p.wait(1.1);
-    EXPECT_NE(lv.timerLabel()->getString(), stopped);
+    const int left = secondsShown(lv);
+    ASSERT_GT(left, 0);
+    p.wait(left - 0.5);
+    EXPECT_EQ(secondsShown(lv), 1);
+    EXPECT_TRUE(p.play.game.sceneIs("Level4Scene"));
+    p.wait(1.0);
+    EXPECT_EQ(lv.timerLabel()->getString(), "00:00");
+    EXPECT_TRUE(p.play.game.sceneIs("LevelFailedScene")) << p.play.game.sceneName();
 }
 
 TEST(Pause, ButtonsTakeNoTapDuringTheirFirstHalfSecond) {
