@@ -326,12 +326,56 @@ class LevelPictures(unittest.TestCase):
                     visible = min(sh, max(0, top - (cy - sh / 2)))
                     self.assertGreaterEqual(visible / sh, 0.55, "level %d object %d is under the frame" % (n, i))
 
+    def slot_interiors(self):
+        """The light interior of each of the seven slots painted on Frame.png,
+        measured from its pixels: (left, top, right, bottom) in design pixels,
+        around the slot centre where the level shows a panel picture."""
+        out = []
+        with Image.open(os.path.join(self.out, "Frame.png")) as frame:
+            px = frame.convert("RGB").load()
+            for j in range(1, 8):
+                cx, cy = 290 + 90 * j, 768 - 150
+                fill = px[cx, cy]
+
+                def same(x, y):
+                    return all(abs(a - b) <= 12 for a, b in zip(px[x, y], fill))
+
+                left, right, top, bottom = cx, cx, cy, cy
+                while same(left - 1, cy):
+                    left -= 1
+                while same(right + 1, cy):
+                    right += 1
+                while same(cx, top - 1):
+                    top -= 1
+                while same(cx, bottom + 1):
+                    bottom += 1
+                out.append((left, top, right + 1, bottom + 1))
+        return out
+
     def test_panel_pictures_fit_their_slots(self):
+        slots = self.slot_interiors()
+        for k, (left, top, right, bottom) in enumerate(slots, 1):
+            # A real slot, not a stray pixel of the bar.
+            self.assertGreaterEqual(right - left, 60, "slot %d" % k)
+            self.assertGreaterEqual(bottom - top, 60, "slot %d" % k)
+        # The first seven are drawn at s x the panel factor (0.85; Level 2: 0.7),
+        # a refill at s, in any slot; x and y scale differently into design pixels.
+        to_design_x, to_design_y = 1024 / levels.WIN_W, 768 / levels.WIN_H
         for n in range(1, 16):
+            factor = 0.7 if n == 2 else 0.85
             for i in range(1, 16):
                 with Image.open(os.path.join(self.out, levels.names(n)["panel"] % i)) as im:
-                    # A refilled slot shows the picture at s: it must stay inside the 90-point pitch.
-                    self.assertLessEqual(im.size[0] * levels.S, 90 * 480 / 1024, "level %d panel %d" % (n, i))
+                    w, h = im.size
+                for what, scale in (("first seven", levels.S * factor), ("refill", levels.S)):
+                    dw, dh = w * scale * to_design_x, h * scale * to_design_y
+                    for k, (left, top, right, bottom) in enumerate(slots, 1):
+                        cx, cy = 290 + 90 * k, 768 - 150
+                        inside = (cx - dw / 2 >= left and cx + dw / 2 <= right and
+                                  cy - dh / 2 >= top and cy + dh / 2 <= bottom)
+                        self.assertTrue(inside, "level %d panel %d (%s, %.0f x %.0f) spills over slot %d %s"
+                                        % (n, i, what, dw, dh, k, (left, top, right, bottom)))
+                # and inside the 90-point pitch
+                self.assertLessEqual(w * levels.S, 90 * levels.WIN_W / 1024, "level %d panel %d" % (n, i))
 
 
 class Music(unittest.TestCase):

@@ -17,7 +17,10 @@ from themes import THEMES
 WIN_W, WIN_H = 480, 320
 S = (WIN_W / 1024 + WIN_H / 768) / 2
 FRAME_TOP_ROW = 576       # the frame's bar covers picture rows from here down
-PANEL_LONGEST = 90        # panel pictures: 90 px at s x 0.85 fill a 90-point slot
+# Panel pictures: the first seven are drawn at s x 0.85 (Level 2: s x 0.7) and
+# a refill at s, the larger. 64 px at s cover 68 design pixels upright, inside
+# the slot's 74-pixel-high light interior with a little air at both scales.
+PANEL_LONGEST = 64
 OBJECT_LONGEST = 96      # before shrinking to keep neighbours apart
 OBJECT_MIN = 72
 COINCIDENT = 0.6          # boxes overlapping this much after shrinking are drawn apart
@@ -146,8 +149,8 @@ def object_pictures(n, rng):
 
 def panel_picture(ch):
     """The panel's clear, upright picture with a light outline."""
-    im = paint.fit(paint.emoji(ch), PANEL_LONGEST - 8)
     pad = 4
+    im = paint.fit(paint.emoji(ch), PANEL_LONGEST - 2 * pad)
     canvas = Image.new("RGBA", (im.size[0] + 2 * pad, im.size[1] + 2 * pad), (0, 0, 0, 0))
     canvas.paste(im, (pad, pad))
     halo = canvas.getchannel("A").filter(ImageFilter.MaxFilter(7)).filter(ImageFilter.GaussianBlur(1))
