@@ -146,6 +146,20 @@ class Generated(unittest.TestCase):
     def test_sound_buttons_have_one_size(self):
         self.assertEqual(self.manifest["sound on1.png"][1], self.manifest["sound off1.png"][1])
 
+    def test_sound_buttons_are_one_drawing_but_for_the_symbol(self):
+        # On and off are the same button: where they differ lies inside the
+        # middle of the disc (the waves or the cross), never its colour or rim.
+        with Image.open(os.path.join(self.a, "sound on1.png")) as on, \
+                Image.open(os.path.join(self.a, "sound off1.png")) as off:
+            on, off = on.convert("RGBA"), off.convert("RGBA")
+            w, h = on.size
+            differ = ImageChops.difference(on, off).convert("L").point(lambda v: 255 if v > 24 else 0)
+        box = differ.getbbox()
+        self.assertIsNotNone(box, "on and off look the same")
+        left, top, right, bottom = box
+        self.assertTrue(left >= 0.2 * w and right <= 0.8 * w and top >= 0.2 * h and bottom <= 0.8 * h,
+                        "the pictures differ at %s of %dx%d" % (box, w, h))
+
     def test_sounds_are_vorbis_and_mp3_streams(self):
         for name in SOUNDS:
             with open(os.path.join(self.a, name), "rb") as f:

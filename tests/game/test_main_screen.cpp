@@ -35,9 +35,10 @@ engine::Point design(float x, float y) { return engine::Point(x * kFullX, y * kF
 const engine::Point kTitle = design(512, 520);  // on the title once it has landed
 const engine::Point kPlay = design(512, 200);
 const engine::Point kSettings = design(90, 670);
-// Where the slid-out buttons rest: 36-point wide items, 15 points apart.
-const engine::Point kSound(kSettings.x + 51, kSettings.y);
-const engine::Point kShare(kSettings.x + 102, kSettings.y);
+// Where the slid-out buttons rest: 30-point wide items (80-pixel pictures at
+// 0.8 x W/1024), 15 points apart.
+const engine::Point kSound(kSettings.x + 45, kSettings.y);
+const engine::Point kShare(kSettings.x + 90, kSettings.y);
 
 MainScreenScene* openMain(GameHarness& game) {
     EXPECT_TRUE(game.open("MainScreenScene"));
@@ -51,6 +52,12 @@ MainScreenScene* openPanel(GameHarness& game) {
     game.tap(kSettings.x, kSettings.y);
     game.wait(1.05);
     return main;
+}
+
+// A node's centre in window points.
+engine::Point centreOf(engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Point(size.width / 2, size.height / 2));
 }
 
 std::string pictureOf(engine::Sprite* sprite) { return sprite && sprite->getTexture() ? sprite->getTexture()->key : ""; }
@@ -126,7 +133,7 @@ TEST(MainScreen, SetUpLayoutAndJavaCallsInOrder) {
         EXPECT_TRUE(e.item->isVisible());
         EXPECT_FLOAT_EQ(e.item->getScaleX(), 0.8f * kFullX);
         EXPECT_FLOAT_EQ(e.item->getScaleY(), kFullY);
-        const engine::Point at = e.item->convertToWorldSpace(engine::Point(48, 48));
+        const engine::Point at = centreOf(e.item);
         EXPECT_NEAR(at.x, kSettings.x, 1e-3) << e.file;
         EXPECT_NEAR(at.y, kSettings.y, 1e-3) << e.file;
     }
@@ -318,12 +325,79 @@ TEST(MainScreen, PanelButtonsAnswerOnlyOnceTheyHaveArrived) {
     EXPECT_TRUE(main->shareItem()->isEnabled());
     // At rest in a row right of the settings button, 15 points apart.
     for (auto [item, at] : {std::pair{main->soundItem(), kSound}, std::pair{main->shareItem(), kShare}}) {
-        const engine::Point centre = item->convertToWorldSpace(engine::Point(48, 48));
+        const engine::Point centre = centreOf(item);
         EXPECT_NEAR(centre.x, at.x, 1e-3);
         EXPECT_NEAR(centre.y, at.y, 1e-3);
     }
     game.tap(kSound.x, kSound.y);
     EXPECT_EQ(music, 0);
+}
+
+// The part of a sprite's picture under a window rectangle that is not
+// see-through (alpha above 16), in pixels; -1 when the picture cannot be read.
+int opaquePixelsUnder(engine::Sprite* sprite, const engine::Rect& window) {
+    engine::Image im;
+    if (!engine::readImageFile(std::string(TEST_ASSETS_DIR) + "/" + pictureOf(sprite), im)) return -1;
+    int count = 0;
+    for (int row = 0; row < im.height; ++row)
+        for (int col = 0; col < im.width; ++col) {
+            // Pixel centre in the sprite's content space (y up), then in the window.
+            const engine::Point at =
+                sprite->convertToWorldSpace(engine::Point(float(col) + 0.5f, float(im.height - row) - 0.5f));
+            if (window.containsPoint(at) && im.rgba[(size_t(row) * size_t(im.width) + size_t(col)) * 4 + 3] > 16)
+                ++count;
+        }
+    return count;
+}
+
+// The window box of what a sprite's picture shows (alpha above 16).
+engine::Rect shownBox(engine::Sprite* picture) {
+    engine::Image im;
+    EXPECT_TRUE(engine::readImageFile(std::string(TEST_ASSETS_DIR) + "/" + pictureOf(picture), im));
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int row = 0; row < im.height; ++row)
+        for (int col = 0; col < im.width; ++col) {
+            if (im.rgba[(size_t(row) * size_t(im.width) + size_t(col)) * 4 + 3] <= 16) continue;
+            for (const engine::Point corner : {engine::Point(float(col), float(im.height - row)),
+                                               engine::Point(float(col + 1), float(im.height - row - 1))}) {
+                const engine::Point at = picture->convertToWorldSpace(corner);
+                x0 = std::min(x0, at.x), x1 = std::max(x1, at.x), y0 = std::min(y0, at.y), y1 = std::max(y1, at.y);
+            }
+        }
+    return engine::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+TEST(MainScreen, OpenedPanelStandsClearOfTheTitleFrame) {
+    // Slid out, the sound and share buttons sit in the title frame's columns;
+    // what they show must keep 2 points of air above the frame's top edge,
+    // with the sound button in either picture.
+    GameHarness game;
+    MainScreenScene* main = openPanel(game);
+    ASSERT_NE(main, nullptr);
+    game.wait(0.2);
+    ASSERT_TRUE(main->soundItem()->isEnabled()) << "at rest";
+    for (int music_on : {1, 0}) {
+        SCOPED_TRACE(music_on ? "sound on" : "sound off");
+        ASSERT_EQ(music, music_on);
+        struct Case {
+            const char* what;
+            LumoButtonImage* item;
+        } cases[] = {{"settings", main->settingsItem()}, {"sound", main->soundItem()}, {"share", main->shareItem()}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            engine::Sprite* picture = c.item->getNormalImage();
+            ASSERT_NE(picture, nullptr);
+            engine::Rect box = shownBox(picture);
+            ASSERT_GT(box.size.width, 20) << "the button shows";
+            box.origin = box.origin - engine::Point(2, 2);
+            box.size = engine::Size(box.size.width + 4, box.size.height + 4);
+            EXPECT_EQ(opaquePixelsUnder(main->titleFrame(), box), 0)
+                << "the title frame reaches into the button at (" << box.origin.x << ", " << box.origin.y << ")";
+        }
+        game.tap(kSound.x, kSound.y);
+        game.frames(2);
+    }
+    EXPECT_EQ(pictureOf(main->soundItem()->getNormalImage()), "sound on1.png") << "back on after two taps";
 }
 
 TEST(MainScreen, ClosingSlidesTheButtonsBackAndCancelsThePendingEnable) {
@@ -342,12 +416,12 @@ TEST(MainScreen, ClosingSlidesTheButtonsBackAndCancelsThePendingEnable) {
     EXPECT_EQ(calls[0].call, "stopEffect");
     EXPECT_EQ(calls[1].call, "playEffect");
     game.wait(0.5);
-    const engine::Point half = main->soundItem()->convertToWorldSpace(engine::Point(48, 48));
+    const engine::Point half = centreOf(main->soundItem());
     EXPECT_GT(half.x, kSettings.x + 1);
     game.wait(0.6);
     for (LumoButtonImage* item : {main->soundItem(), main->shareItem()}) {
         EXPECT_FALSE(item->isEnabled()) << "the 1 s re-enable of the opening was cancelled";
-        const engine::Point at = item->convertToWorldSpace(engine::Point(48, 48));
+        const engine::Point at = centreOf(item);
         EXPECT_NEAR(at.x, kSettings.x, 1e-3);
         EXPECT_NEAR(at.y, kSettings.y, 1e-3);
     }

@@ -17,6 +17,8 @@ GOLD = (239, 198, 8)
 FRAME_TOP_ROW = 576
 SLOT_XS = [380 + 90 * j for j in range(7)]
 SLOT_ROW = 768 - 150
+SETTINGS_BUTTON = 80
+SOUND_GREEN = (60, 170, 80)
 
 
 def glossy_circle(c, cx, cy, r, color, rim=(255, 255, 255)):
@@ -70,6 +72,31 @@ def sym_share(c, x, y, r):
     c.line([pts[0], pts[1], pts[2]], (255, 255, 255), max(3, r * 0.18))
     for px, py in pts:
         c.circle(px, py, r * 0.32, (255, 255, 255))
+
+
+def _speaker(c, x, y, r):
+    """A white loudspeaker whose cone opens to the right; returns the x where
+    the sound (or its cross) starts."""
+    bx = x - r * 0.55
+    c.rrect((bx - r * 0.45, y - r * 0.32, bx, y + r * 0.32), r * 0.08, (255, 255, 255))
+    c.poly([(bx - r * 0.05, y - r * 0.32), (bx + r * 0.5, y - r * 0.8), (bx + r * 0.5, y + r * 0.8),
+            (bx - r * 0.05, y + r * 0.32)], (255, 255, 255))
+    return bx + r * 0.5
+
+
+def sym_sound_on(c, x, y, r):
+    start = _speaker(c, x - r * 0.1, y, r)
+    w = max(3, r * 0.2)
+    for k, rr in enumerate((r * 0.45, r * 0.85)):
+        c.arc((start - rr, y - rr, start + rr, y + rr), -50, 50, (255, 255, 255), w)
+
+
+def sym_sound_off(c, x, y, r):
+    start = _speaker(c, x - r * 0.1, y, r)
+    w = max(3, r * 0.2)
+    cx, d = start + r * 0.5, r * 0.38
+    c.line([(cx - d, y - d), (cx + d, y + d)], (255, 255, 255), w)
+    c.line([(cx - d, y + d), (cx + d, y - d)], (255, 255, 255), w)
 
 
 def emoji_button(size, color, ch):
@@ -145,16 +172,20 @@ def mainscreen_bg(rng):
 
 
 def title_frame():
+    """The sign behind the title (design y 392 to 585 at (512, 500)). Its top
+    edge stays at design y 620, below the settings buttons slid out at y 670."""
     c = Canvas((W, H))
-    cx, cy = 512, 768 - 500
-    c.rrect((cx - 330, cy - 140, cx + 330, cy + 140), 60, (60, 30, 14, 235), (230, 180, 60), 10)
-    c.rrect((cx - 312, cy - 122, cx + 312, cy + 122), 48, None, (140, 90, 30), 4)
+    top, bottom = 768 - 620, 768 - 360
+    cx, cy, half = 512, (top + bottom) / 2, (bottom - top) / 2
+    c.rrect((cx - 330, top, cx + 330, bottom), 60, (60, 30, 14, 235), (230, 180, 60), 10)
+    c.rrect((cx - 312, top + 18, cx + 312, bottom - 18), 48, None, (140, 90, 30), 4)
     for sx in (-1, 1):
         for sy in (-1, 1):
-            c.circle(cx + sx * 300, cy + sy * 112, 14, (230, 180, 60))
+            c.circle(cx + sx * 300, cy + sy * (half - 18), 14, (230, 180, 60))
     # Ribbon under the sign.
-    c.poly([(cx - 250, cy + 150), (cx + 250, cy + 150), (cx + 220, cy + 190), (cx - 220, cy + 190)], (170, 40, 50))
-    c.text((cx, cy + 170), "FIND  \u2022  TAP  \u2022  WIN", fonts.title_font(), 26, (255, 230, 160))
+    c.poly([(cx - 250, bottom + 10), (cx + 250, bottom + 10), (cx + 220, bottom + 50), (cx - 220, bottom + 50)],
+           (170, 40, 50))
+    c.text((cx, bottom + 30), "FIND  \u2022  TAP  \u2022  WIN", fonts.title_font(), 26, (255, 230, 160))
     return c.finish()
 
 
@@ -310,10 +341,13 @@ def build(out):
     play = pill_button((340, 150), (60, 170, 80), "PLAY", 80)
     save(paint.darken(paint.shadow(play, (0, 8), 8, 150), 0.7).resize(play.size, Image.LANCZOS), "play.png")
     save(play, "play2.png")
-    save(emoji_button(96, (120, 90, 200), "⚙"), "sertting1.png")
-    save(emoji_button(96, (60, 170, 80), "🔊"), "sound on1.png")
-    save(emoji_button(96, (200, 70, 60), "🔇"), "sound off1.png")
-    save(round_button(96, (60, 140, 220), sym_share), "share1.png")
+    # The settings row: 80 px, so that slid out beside the gear at design y 670
+    # the buttons stay clear of the title frame's top edge (design y 620).
+    # Both sound pictures are one drawing, on and off told apart by the symbol.
+    save(emoji_button(SETTINGS_BUTTON, (120, 90, 200), "⚙"), "sertting1.png")
+    save(round_button(SETTINGS_BUTTON, SOUND_GREEN, sym_sound_on), "sound on1.png")
+    save(round_button(SETTINGS_BUTTON, SOUND_GREEN, sym_sound_off), "sound off1.png")
+    save(round_button(SETTINGS_BUTTON, (60, 140, 220), sym_share), "share1.png")
     save(round_button(110, (230, 120, 40), sym_back), "back.png")
     for k in (1, 2, 3):
         save(bunch_card(k), "bunch-%d.png" % k)
