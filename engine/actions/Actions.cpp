@@ -29,17 +29,6 @@ inline bool stopped(const Action* a) { return a->getTarget() == nullptr; }
 
 // ------------------------------------------------------------------ base
 
-Action* Action::create() { return autoreleased(new Action()); }
-
-void Action::startWithTarget(Node* target) {
-    originalTarget_ = target;
-    target_ = target;
-}
-
-void Action::stop() { target_ = nullptr; }
-
-Action* Action::clone() const { return Action::create(); }
-
 ActionInterval* ActionInterval::create(float duration) {
     auto* a = new ActionInterval();
     a->initWithDuration(duration);

@@ -30,6 +30,10 @@ Director& Director::shared() {
 
 static GLView* viewOf(GLView* view) { return view ? view : &GLView::shared(); }
 
+// The hook lives with the scene (which runs it); the director is where a host sets it.
+void Director::setSceneConstructionHook(std::function<void(Scene*)> hook) { Scene::setConstructionHook(std::move(hook)); }
+void Director::runConstructionHook(Scene* scene) { Scene::runConstructionHook(scene); }
+
 Size Director::getWinSize() const { return viewOf(view_)->designResolutionSize(); }
 Point Director::convertToGL(Point surfacePixels) const { return viewOf(view_)->surfaceToWindow(surfacePixels); }
 Point Director::convertToUI(Point windowPoints) const { return viewOf(view_)->windowToSurface(windowPoints); }
@@ -260,7 +264,7 @@ void Director::resetForTests() {
     view_ = nullptr;
     projection_ = Projection::TwoD;
     interval_ = 1.0 / 60.0;
-    constructionHook_ = nullptr;
+    Scene::setConstructionHook(nullptr);
     changeHook_ = nullptr;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);

@@ -1,6 +1,6 @@
-// The director (scene stack and frame loop), the scheduler, the GL view
-// (surface size, design resolution, exact fit), the application base class and
-// the modal message box.
+// The director (scene stack and frame loop), the application base class and
+// the modal message box. The scheduler and the GL view live in base (the scene
+// and the renderer use them too); this header brings them along.
 //
 // One frame = Director::drawFrame(dt): run the calls handed over from other
 // threads, apply a pending scene change, run the scheduler (which runs the
@@ -16,91 +16,14 @@
 #include <vector>
 
 #include "engine/base/Base.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Scheduler.h"
 
 namespace engine {
 
 class Node;
 class Scene;
 class Renderer;
-
-// ------------------------------------------------------------------ scheduler
-
-// Timers per target. With a fixed step the timer fires on exact frame counts:
-// elapsed time is kept in double and compared with the interval, so an
-// interval of 1.0 at 1/60 s fires on every 60th frame without drift.
-class Scheduler {
-public:
-    static constexpr unsigned kRepeatForever = 0xfffffffe;
-    static Scheduler& shared();
-
-    // interval 0 = every frame. repeat = extra runs after the first
-    // (kRepeatForever for endless). delay before the first run.
-    void schedule(Ref* target, SelectorSchedule selector, float interval, unsigned repeat, float delay, bool paused);
-    void unschedule(Ref* target, SelectorSchedule selector);
-    void unscheduleAll(Ref* target);  // selectors and update
-    void scheduleUpdate(Ref* target, int priority, bool paused);  // calls Node::update
-    void unscheduleUpdate(Ref* target);
-    void pauseTarget(Ref* target);
-    void resumeTarget(Ref* target);
-    bool isScheduled(Ref* target, SelectorSchedule selector) const;
-    bool isTargetPaused(Ref* target) const;
-    // Plain per-frame functions for engine services (the action manager).
-    int schedulePerFrame(std::function<void(float)> fn);
-    void unschedulePerFrame(int id);
-    void update(float dt);
-    void removeAll();
-    double timeScale = 1.0;
-
-private:
-    struct Timer {
-        Ref* target;
-        SelectorSchedule selector;
-        double interval;
-        double elapsed;
-        double delay;
-        unsigned repeat;
-        unsigned timesRun;
-        bool useDelay;
-        bool paused;
-        bool removed;
-    };
-    struct Update {
-        Ref* target;
-        int priority;
-        bool paused;
-        bool removed;
-    };
-    std::vector<Timer> timers_;
-    std::vector<Update> updates_;
-    std::vector<std::pair<int, std::function<void(float)>>> perFrame_;
-    int nextPerFrame_ = 1;
-    bool updating_ = false;
-};
-
-// ------------------------------------------------------------------ GL view
-
-class GLView {
-public:
-    enum class Policy { ExactFit, ShowAll, NoBorder };
-    static GLView& shared();
-    void setFrameSize(float widthPixels, float heightPixels);
-    Size frameSize() const { return frame_; }
-    void setDesignResolutionSize(float width, float height, Policy policy);
-    Size designResolutionSize() const { return design_; }
-    Size visibleSize() const { return design_; }
-    float scaleX() const;  // pixels per point
-    float scaleY() const;
-    // Surface pixels (origin top left) <-> window points (origin bottom left).
-    Point surfaceToWindow(Point surfacePixels) const;
-    Point windowToSurface(Point windowPoints) const;
-    bool hasFrame() const { return frame_.width > 0 && frame_.height > 0; }
-    void reset();
-
-private:
-    Size frame_;
-    Size design_{480, 320};
-    Policy policy_ = Policy::ExactFit;
-};
 
 // ------------------------------------------------------------------ director
 
@@ -161,9 +84,9 @@ public:
     // Hooks. The construction hook runs in every Scene constructor (transition
     // scenes included). The change hook runs at every replace and push, after
     // the next scene is recorded: (running scene or nullptr, next scene).
-    void setSceneConstructionHook(std::function<void(Scene*)> hook) { constructionHook_ = std::move(hook); }
+    void setSceneConstructionHook(std::function<void(Scene*)> hook);
     void setSceneChangeHook(std::function<void(Scene* running, Scene* next)> hook) { changeHook_ = std::move(hook); }
-    void runConstructionHook(Scene* scene) { if (constructionHook_) constructionHook_(scene); }
+    void runConstructionHook(Scene* scene);
 
     // Calls from other threads, run on the engine thread at the start of the
     // next frame (also while the animation is stopped).
@@ -196,7 +119,6 @@ private:
     bool ended_ = false;
     bool pendingEnd_ = false;
     uint64_t frames_ = 0;
-    std::function<void(Scene*)> constructionHook_;
     std::function<void(Scene*, Scene*)> changeHook_;
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/director/Director.h"
+#include "engine/base/GLView.h"
 #include "engine/input/Input.h"
 
 namespace engine {

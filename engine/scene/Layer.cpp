@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/director/Director.h"
+#include "engine/base/GLView.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -13,7 +13,7 @@ namespace {
 void makeWindowSized(Node* node) {
     node->setIgnoreAnchorPointForPosition(true);
     node->setAnchorPoint(Point(0.5f, 0.5f));
-    node->setContentSize(Director::shared().getWinSize());
+    node->setContentSize(GLView::shared().designResolutionSize());
 }
 }  // namespace
 
@@ -21,9 +21,21 @@ void makeWindowSized(Node* node) {
 
 Scene* Scene::create() { return createAutoreleased<Scene>(); }
 
+namespace {
+std::function<void(Scene*)>& constructionHook() {
+    static std::function<void(Scene*)> hook;
+    return hook;
+}
+}  // namespace
+
+void Scene::setConstructionHook(std::function<void(Scene*)> hook) { constructionHook() = std::move(hook); }
+void Scene::runConstructionHook(Scene* scene) {
+    if (constructionHook()) constructionHook()(scene);
+}
+
 Scene::Scene() {
     makeWindowSized(this);
-    Director::shared().runConstructionHook(this);
+    runConstructionHook(this);
 }
 
 bool Scene::init() { return true; }
@@ -88,7 +100,7 @@ void Layer::onExit() {
 // ------------------------------------------------------------------ colour layer
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    Size win = Director::shared().getWinSize();
+    Size win = GLView::shared().designResolutionSize();
     return create(color, win.width, win.height);
 }
 

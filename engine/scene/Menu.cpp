@@ -1,5 +1,5 @@
 // Menu items, image menu items and menus.
-#include "engine/director/Director.h"
+#include "engine/base/GLView.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -148,7 +148,7 @@ Menu* Menu::createWithArray(Array* items) {
 
 bool Menu::initWithArray(Array* items) {
     if (!Layer::init()) return false;
-    Size win = Director::shared().getWinSize();
+    Size win = GLView::shared().designResolutionSize();
     setPosition(Point(win.width / 2, win.height / 2));
     cascadeOpacity_ = true;
     if (items) {

@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/actions/Actions.h"
-#include "engine/actions/GridEffects.h"
-#include "engine/director/Director.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Scheduler.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Grid.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -206,7 +207,7 @@ AffineTransform Node::cameraTransform() const {
     // being the default eye distance of a 2D projection. A perspective is not
     // affine; the affine map through the projections of the anchor and two
     // axis points is close enough for a card seen at an angle.
-    float winH = Director::shared().getWinSize().height;
+    float winH = GLView::shared().designResolutionSize().height;
     const float f = (winH > 0 ? winH : 320.0f) / 1.1566f;
     struct V3 { float x, y, z; };
     auto sub = [](V3 a, V3 b) { return V3{a.x - b.x, a.y - b.y, a.z - b.z}; };
@@ -374,7 +375,7 @@ void Node::visit(Renderer& r, const AffineTransform& parent, float parentOpacity
 }
 
 void Node::visitThroughGrid(Renderer& r, const AffineTransform& world, float opacity) {
-    Size win = Director::shared().getWinSize();
+    Size win = GLView::shared().designResolutionSize();
     Size content = grid_->content();
     if (content.width <= 0 || content.height <= 0) content = contentSize_;
     if (content.width <= 0 || content.height <= 0) content = win;

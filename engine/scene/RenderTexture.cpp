@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/director/Director.h"
+#include "engine/base/GLView.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -13,7 +13,7 @@ RenderTexture* RenderTexture::create(int widthPoints, int heightPoints) {
         return nullptr;
     }
     Renderer& r = renderer();
-    Size win = Director::shared().getWinSize();
+    Size win = GLView::shared().designResolutionSize();
     Size surface = r.surfacePixels();
     float sx = win.width > 0 ? surface.width / win.width : 1, sy = win.height > 0 ? surface.height / win.height : 1;
     int w = std::max(1, int(std::lround(float(widthPoints) * sx)));

@@ -7,6 +7,7 @@
 // sits at the position. Rotation is in degrees, clockwise.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,7 +199,8 @@ inline constexpr int kNoTag = -1;
 // ------------------------------------------------------------------ scenes
 
 // A scene ignores the anchor point for positioning and is the window's size.
-// Every scene constructed calls the construction hook (see Director).
+// Every scene constructed calls the construction hook (set through
+// Director::setSceneConstructionHook).
 class Scene : public Node {
 public:
     static Scene* create();
@@ -207,6 +209,8 @@ public:
     const char* className() const override { return "Scene"; }
     // True for transition scenes.
     virtual bool isTransition() const { return false; }
+    static void setConstructionHook(std::function<void(Scene*)> hook);
+    static void runConstructionHook(Scene* scene);
 };
 
 // A full-window node that can take touches and the back key. Touch handling

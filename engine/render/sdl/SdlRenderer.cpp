@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/director/Director.h"
+#include "engine/base/GLView.h"
 
 namespace engine {
 

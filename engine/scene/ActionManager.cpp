@@ -1,4 +1,4 @@
-// The action manager: one entry per target, stepped once per frame.
+// The action base and the action manager: one entry per target, stepped once per frame.
 //
 // Anything may happen inside a step (a call-back stops its own node's actions,
 // removes the node, starts new actions), so during update nothing is erased:
@@ -9,10 +9,29 @@
 // composite action checks that it still has a target after each child.
 #include <algorithm>
 
-#include "engine/actions/Actions.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
+
+// ------------------------------------------------------------------ action
+
+Action* Action::create() {
+    auto* a = new Action();
+    a->autorelease();
+    return a;
+}
+
+void Action::startWithTarget(Node* target) {
+    originalTarget_ = target;
+    target_ = target;
+}
+
+void Action::stop() { target_ = nullptr; }
+
+Action* Action::clone() const { return Action::create(); }
+
+// ------------------------------------------------------------------ manager
 
 ActionManager& ActionManager::shared() {
     static ActionManager instance;

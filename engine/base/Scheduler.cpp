@@ -1,8 +1,7 @@
 // Timers per target, per-frame updates and engine per-frame functions.
 #include <algorithm>
 
-#include "engine/director/Director.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Scheduler.h"
 
 namespace engine {
 
@@ -56,11 +55,11 @@ void Scheduler::unscheduleAll(Ref* target) {
     }
 }
 
-void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused) {
-    if (!target) return;
+void Scheduler::scheduleUpdate(Ref* target, SelectorSchedule update, int priority, bool paused) {
+    if (!target || !update) return;
     for (const Update& u : updates_)
         if (!u.removed && u.target == target) return;
-    Update entry{target, priority, paused || isTargetPaused(target), false};
+    Update entry{target, update, priority, paused || isTargetPaused(target), false};
     if (updating_) {
         // Sorted in after this frame's pass.
         updates_.push_back(entry);
@@ -131,7 +130,7 @@ void Scheduler::update(float dtIn) {
     const size_t perFrameCount = perFrame_.size();
     for (size_t i = 0; i < updateCount; ++i) {
         if (updates_[i].removed || updates_[i].paused) continue;
-        static_cast<Node*>(updates_[i].target)->update(float(dt));
+        (updates_[i].target->*updates_[i].call)(float(dt));
     }
 
     for (size_t i = 0; i < timerCount; ++i) {
