@@ -26,6 +26,8 @@ const Color3B kGold{239, 198, 8};
 const Color3B kPale{230, 230, 240};
 constexpr int kPagerTag = 77;
 constexpr int kPageCount = 6;
+// The progress bar's bands (percent): red up to kBandLow, amber up to kBandMid, green to 100.
+constexpr float kBandLow = 33, kBandMid = 66;
 
 }  // namespace
 
@@ -100,10 +102,19 @@ bool WidgetGalleryScene::setUp() {
 
     showPager(false);
 
-    // Bottom: a vertical bar whose picture changes at half way.
-    bar_ = LumoProgressBar::addProgressBar("play.png", 0, 50, 0, Point(30, 50));
-    bar_->addState(50, 100, "replay.png");
-    bar_->setScale(0.22f);
+    // Bottom: a vertical gauge filling from below, red up to a third, amber
+    // to two thirds, green beyond; the empty track lies under it.
+    const Point barAt(24, 46);
+    const float barScale = 0.22f;
+    Sprite* track = Sprite::create("gauge_track.png");
+    track->setPosition(barAt);
+    track->setRotation(90);
+    track->setScale(barScale);
+    addChild(track, 4);
+    bar_ = LumoProgressBar::addProgressBar("gauge_low.png", 0, kBandLow, 0, barAt);
+    bar_->addState(kBandLow, kBandMid, "gauge_mid.png");
+    bar_->addState(kBandMid, 100, "gauge_high.png");
+    bar_->setScale(barScale);
     addChild(bar_, 5);
     caption("LumoProgressTimerMulti", 100, 62);
     percentLabel_ = Label::create("0%", kFont, 11);

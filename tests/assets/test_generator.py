@@ -32,6 +32,7 @@ menu.png resume.png level-completd.png level-failed.png replay.png next.png spla
 play_portrait.png Mainscreen_bg.png title-frame.png title_english.png play.png play2.png sertting1.png
 back.png Icon-72.png alertbg.png alert_body.png alert_button1.png""".split()
 SHARED_PICTURES += ["sound on1.png", "sound off1.png", "share1.png"]
+SHARED_PICTURES += ["gauge_low.png", "gauge_mid.png", "gauge_high.png", "gauge_track.png"]  # the widget gallery's bar
 SHARED_PICTURES += ["bunch-%d.png" % i for i in (1, 2, 3)]
 SHARED_PICTURES += ["Bunch1_%d.png" % i for i in range(1, 11)] + ["Bunch2_%d.png" % i for i in range(1, 6)]
 SOUNDS = ["correct.ogg", "incorrect.ogg", "Hint.ogg", "Button.ogg", "Particle.ogg", "Level Button.ogg",

@@ -1,4 +1,6 @@
 // The widget gallery: opens by name with the real assets, and each demo works.
+#include <set>
+
 #include "KitFixture.h"
 #include "LumoProgressTimerMulti.h"
 #include "ScreenRegistry.h"
@@ -73,16 +75,72 @@ TEST_F(KitWidgetGallery, TheAlertAnswersAndGoes) {
     EXPECT_EQ(findLine(logLines(), "missing file"), -1);
 }
 
-TEST_F(KitWidgetGallery, TheBarChangesPictureAtHalfWay) {
+TEST_F(KitWidgetGallery, TheBarChangesPictureAtEachBandEdge) {
+    // Red up to 33 %, amber up to 66 %, green to 100 %, then round again from 0.
     LumoProgressTimerMulti* bar = gallery->progressBar();
     ASSERT_NE(bar, nullptr);
-    wait(1.0);
-    EXPECT_LT(bar->getPercentage(), 50);
-    EXPECT_EQ(bar->currentState(), 0);
-    wait(2.0);
-    EXPECT_GT(bar->getPercentage(), 50);
-    EXPECT_EQ(bar->currentState(), 1);
-    EXPECT_EQ(bar->getSprite()->getTexture()->key, "replay.png");
+    ASSERT_EQ(bar->states().size(), 3u);
+    auto picture = [&] { return bar->getSprite()->getTexture()->key; };
+    EXPECT_EQ(picture(), "gauge_low.png");
+    struct Change {
+        float percent;
+        int state;
+        std::string picture;
+    };
+    std::vector<Change> changes;
+    std::string shown = picture();
+    float last = bar->getPercentage();
+    int steps = 0;
+    // Two rounds of the gallery's own tick (1 % every 0.05 s).
+    for (int f = 0; f < 60 * 11 && changes.size() < 6; ++f) {
+        frame();
+        if (bar->getPercentage() != last) ++steps;
+        last = bar->getPercentage();
+        if (picture() != shown) {
+            shown = picture();
+            changes.push_back({bar->getPercentage(), bar->currentState(), shown});
+        }
+    }
+    EXPECT_GT(steps, 150) << "the bar keeps filling";
+    const std::vector<Change> want = {{34, 1, "gauge_mid.png"}, {67, 2, "gauge_high.png"}, {0, 0, "gauge_low.png"},
+                                      {34, 1, "gauge_mid.png"}, {67, 2, "gauge_high.png"}, {0, 0, "gauge_low.png"}};
+    ASSERT_EQ(changes.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(changes[i].percent, want[i].percent);
+        EXPECT_EQ(changes[i].state, want[i].state);
+        EXPECT_EQ(changes[i].picture, want[i].picture);
+    }
+}
+
+TEST_F(KitWidgetGallery, TheBarsPicturesAreGaugesOfOneSizeOverATrack) {
+    // Pictures made for a bar: long and thin, one size for every state, and
+    // the empty track under the bar just as large, so the bar fills it.
+    LumoProgressTimerMulti* bar = gallery->progressBar();
+    ASSERT_NE(bar, nullptr);
+    std::set<std::string> files;
+    Size size;
+    for (const auto& [number, state] : bar->states()) {
+        ASSERT_NE(state.picture, nullptr);
+        files.insert(state.picture->getTexture()->key);
+        const Size s = state.picture->getContentSize();
+        EXPECT_GE(s.width, 4 * s.height) << state.picture->getTexture()->key;
+        if (number == 0) size = s;
+        EXPECT_EQ(s.width, size.width);
+        EXPECT_EQ(s.height, size.height);
+    }
+    EXPECT_EQ(files.size(), 3u) << "a picture of its own for each band";
+    Sprite* track = nullptr;
+    for (Node* child : gallery->getChildren())
+        if (auto* sprite = dynamic_cast<Sprite*>(child); sprite && sprite->getTexture() &&
+                                                          sprite->getTexture()->key == "gauge_track.png")
+            track = sprite;
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->getContentSize().width, size.width);
+    EXPECT_EQ(track->getPosition(), bar->getPosition());
+    EXPECT_FLOAT_EQ(track->getRotation(), bar->getRotation());
+    EXPECT_FLOAT_EQ(track->getScale(), bar->getScale());
+    EXPECT_LT(track->getZOrder(), bar->getZOrder()) << "under the bar";
 }
 
 }  // namespace

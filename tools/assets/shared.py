@@ -279,6 +279,36 @@ def bunch_card(k):
     return im
 
 
+# The widget gallery's progress bar: one gauge picture per band of the bar
+# (red, amber, green), all of one size, and the empty track drawn behind it.
+GAUGE_SIZE = (360, 64)
+GAUGE_COLOURS = {"gauge_low.png": (220, 60, 50), "gauge_mid.png": (245, 170, 30), "gauge_high.png": (70, 190, 80)}
+
+
+def gauge(color):
+    w, h = GAUGE_SIZE
+    r = h / 2 - 5
+    c = Canvas(GAUGE_SIZE)
+    c.rrect((4, 4, w - 4, h - 4), r, shade(color, 0.75))
+    c.rrect((8, 8, w - 8, h - 10), r - 4, color)
+    c.rrect((18, 10, w - 18, h / 2 - 2), (h / 2 - 12) / 2, (255, 255, 255, 80))
+    # Segment marks, so a part of the gauge still reads as a gauge.
+    for x in range(40, w - 20, 40):
+        c.line([(x, 14), (x, h - 14)], shade(color, 0.6) + (160,), 3)
+    c.rrect((4, 4, w - 4, h - 4), r, None, (255, 255, 255, 230), 3)
+    return c.finish()
+
+
+def gauge_track():
+    w, h = GAUGE_SIZE
+    r = h / 2 - 5
+    c = Canvas(GAUGE_SIZE)
+    c.rrect((4, 4, w - 4, h - 4), r, (20, 22, 40, 230))
+    c.rrect((8, 10, w - 8, h - 8), r - 4, (45, 48, 72, 230))
+    c.rrect((4, 4, w - 4, h - 4), r, None, (200, 200, 220, 200), 3)
+    return c.finish()
+
+
 def particle_star():
     c = Canvas((64, 64))
     pts = []
@@ -355,6 +385,9 @@ def build(out):
     save(alert_background(), "alertbg.png")
     save(alert_body(), "alert_body.png")
     save(alert_button(), "alert_button1.png")
+    for name, color in GAUGE_COLOURS.items():
+        save(gauge(color), name)
+    save(gauge_track(), "gauge_track.png")
     save(particle_star(), "particle_star.png")
     save(particle_glow(), "particle_glow.png")
     save(particle_spark(), "particle_spark.png")
