@@ -9,7 +9,7 @@ PACKAGES=(build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libdeflate-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless python3 python3-pil
-  fonts-noto-color-emoji fonts-dejavu-core fonts-dejavu-extra fonts-freefont-ttf fonts-eurofurence
+  fonts-noto-color-emoji fonts-dejavu-core fonts-dejavu-extra fonts-eurofurence
   vorbis-tools lame xvfb xauth x11-apps imagemagick valgrind clang libclang-rt-14-dev)
 
 missing=()

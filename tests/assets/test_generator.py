@@ -18,6 +18,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TOOL = os.path.join(ROOT, "tools", "assets")
 sys.path.insert(0, TOOL)
 
+import contrast  # noqa: E402
 import levels  # noqa: E402
 import particles  # noqa: E402
 import sounds  # noqa: E402
@@ -195,6 +196,33 @@ class Generated(unittest.TestCase):
                 ink = sum(1 for v in im.getdata() if v > 127)
                 self.assertGreaterEqual(bottom - top, 50, "%s: %s is small" % (name, digit))
                 self.assertGreaterEqual(ink, 1000, "%s: %s is thin (%d px of ink)" % (name, digit, ink))
+
+    def test_label_face_is_bold_with_full_height_figures_and_broad_signs(self):
+        # "+10" and "-5" fly over bright, busy scenes at about 13 points: the
+        # face behind "Helvetica" must be a bold one (regular faces measure a
+        # stem of about 0.12 of the figure height and a 7-pixel minus at 100 px).
+        font = ImageFont.truetype(os.path.join(self.a, "Helvetica.ttf"), 100)
+
+        def glyph(ch):
+            im = Image.new("L", (300, 300), 0)
+            ImageDraw.Draw(im).text((50, 50), ch, font=font, fill=255)
+            return im.point(lambda v: 255 if v > 127 else 0)
+
+        one = glyph("1")
+        _, top, _, bottom = one.getbbox()
+        height = bottom - top
+        self.assertGreaterEqual(height, 70, "small figures")
+        stem = sum(1 for x in range(300) if one.getpixel((x, (top + bottom) // 2)))
+        self.assertGreaterEqual(stem / height, 0.18, "the 1 is thin: stem %d of %d" % (stem, height))
+        for sign in "+-":
+            im = glyph(sign)
+            box = im.getbbox()
+            self.assertIsNotNone(box, sign)
+            # The horizontal bar, a quarter in from its left end (off the plus's upright).
+            x = box[0] + (box[2] - box[0]) // 4
+            thickness = sum(1 for y in range(300) if im.getpixel((x, y)))
+            self.assertGreaterEqual(thickness, 0.15 * height, "the bar of %s is thin" % sign)
+            self.assertGreaterEqual(box[2] - box[0], 0.35 * height, "%s is narrow" % sign)
 
     def test_particle_files_use_known_keys_and_name_made_textures(self):
         with open(os.path.join(ROOT, "engine", "scene", "Particles.h"), encoding="utf-8") as f:
@@ -391,6 +419,15 @@ class LevelPictures(unittest.TestCase):
                                         % (n, i, what, dw, dh, k, (left, top, right, bottom)))
                 # and inside the 90-point pitch
                 self.assertLessEqual(w * levels.S, 90 * levels.WIN_W / 1024, "level %d panel %d" % (n, i))
+
+
+class Contrast(unittest.TestCase):
+    def test_ratios_follow_srgb_relative_luminance(self):
+        # Reference values of the luminance contrast ratio.
+        for a, b, want in (((255, 255, 255), (0, 0, 0), 21.0), ((0, 0, 0), (255, 255, 255), 21.0),
+                           ((239, 198, 8), (239, 198, 8), 1.0), ((118, 118, 118), (255, 255, 255), 4.54),
+                           ((255, 0, 0), (255, 255, 255), 4.0), ((0, 0, 255), (0, 0, 0), 2.44)):
+            self.assertAlmostEqual(contrast.contrast_ratio(a, b), want, places=2, msg="%s on %s" % (a, b))
 
 
 class Music(unittest.TestCase):

@@ -17,8 +17,12 @@ FONTS = {
     # The labels of Levels 3 to 15: the slanted cut of the same face, as heavy
     # as GROBOLD, since the countdown and score are small on the dark bar.
     "Cheeseburger.ttf": ("/usr/share/fonts/truetype/eurofurence/eurof76.ttf", "fonts-eurofurence"),
-    # A Helvetica-like sans for "+10", "-5" and the never-shown messages.
-    "Helvetica.ttf": ("/usr/share/fonts/truetype/freefont/FreeSansBold.ttf", "fonts-freefont-ttf"),
+    # "+10" and "-5" fly over the painted scenes, which are bright and busy:
+    # DejaVu Sans Bold, a face made for screens, with the heaviest strokes, the
+    # largest figures and the broadest plus and minus of the free bold sans
+    # faces Debian has (FreeSans Bold, B612 Bold, Clear Sans Bold, Open Sans
+    # Bold and ExtraBold, Roboto Bold and Black were set beside it).
+    "Helvetica.ttf": (DEJAVU_BOLD, "fonts-dejavu-core"),
     # The alert view's face.
     "angrybirdsregular.ttf": ("/usr/share/fonts/truetype/eurofurence/eurof55.ttf", "fonts-eurofurence"),
 }
