@@ -444,18 +444,29 @@ private:
 };
 
 // Flips of a 1 x 1 mesh: the picture turns half a turn about its vertical
-// (FlipX) or horizontal (FlipY) centre line and ends mirrored.
+// (FlipX) or horizontal (FlipY) centre line, or about any line through its
+// centre (axis), and ends mirrored.
 class Flip3D : public Effect {
 public:
     bool aboutVertical = true;
+    Point axis;  // unit; (0, 0): a centre line, as aboutVertical says
     Action* clone() const override;
 private:
     void apply(GridBase& g, float t) override {
         const float cx = g.content().width / 2, cy = g.content().height / 2;
         float a = kPi * t;
         float c = t >= 1 ? -1.0f : std::cos(a), s = t >= 1 ? 0.0f : std::sin(a);
+        const bool centreLine = axis.x == 0 && axis.y == 0;
         eachVertex(g, [&](Vertex3 v) {
-            if (aboutVertical) {
+            if (!centreLine) {
+                // Along the axis a point stays; across it, it turns up towards the eye.
+                float dx = v.x - cx, dy = v.y - cy;
+                float along = dx * axis.x + dy * axis.y;
+                float across = dx * -axis.y + dy * axis.x;
+                v.x = cx + along * axis.x - across * c * axis.y;
+                v.y = cy + along * axis.y + across * c * axis.x;
+                v.z = across * s;
+            } else if (aboutVertical) {
                 float d = v.x - cx;
                 v.x = cx + d * c;
                 v.z = d * s;
@@ -513,7 +524,10 @@ Action* FadeOutTiles::clone() const {
     a->way = way;
     return a;
 }
-Action* Flip3D::clone() const { return aboutVertical ? effects::flipX3D(duration_) : effects::flipY3D(duration_); }
+Action* Flip3D::clone() const {
+    if (axis.x != 0 || axis.y != 0) return effects::flip3D(duration_, axis);
+    return aboutVertical ? effects::flipX3D(duration_) : effects::flipY3D(duration_);
+}
 Action* Split::clone() const {
     return rows ? effects::splitRows(duration_, unsigned(gridSize_.rows)) : effects::splitCols(duration_, unsigned(gridSize_.columns));
 }
@@ -633,6 +647,17 @@ GridAction* flipX3D(float duration) {
 GridAction* flipY3D(float duration) {
     auto* a = make<Flip3D>(duration, GridSize{1, 1}, false, false);
     a->aboutVertical = false;
+    return a;
+}
+
+GridAction* flip3D(float duration, Point axis) {
+    const float length = std::hypot(axis.x, axis.y);
+    if (!(length > 0) || !std::isfinite(length)) {
+        ENGINE_LOG("flip3D: no axis direction, turning about the vertical");
+        return flipX3D(duration);
+    }
+    auto* a = make<Flip3D>(duration, GridSize{1, 1}, false, false);
+    a->axis = Point(axis.x / length, axis.y / length);
     return a;
 }
 

@@ -55,6 +55,9 @@ GridAction* lens3D(float duration, GridSize grid, Point center, float radius);
 // Without a grid argument.
 GridAction* flipX3D(float duration);
 GridAction* flipY3D(float duration);
+// Half a turn about the line through the content's centre along axis (content
+// space, any length): across the line the picture turns towards the eye.
+GridAction* flip3D(float duration, Point axis);
 GridAction* splitRows(float duration, unsigned rows);
 GridAction* splitCols(float duration, unsigned columns);
 }  // namespace effects

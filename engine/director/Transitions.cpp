@@ -1,9 +1,10 @@
 // The scene transitions. One class serves every kind: the lifecycle (who gets
 // onEnter / onExit, touches off, the hand-over) is shared, and drawing is a
 // switch over the kind. Kinds that only move, scale or turn whole scenes draw
-// the scenes directly with an extra transform; the others draw one or both
-// scenes into window-sized render targets and then show those pictures
-// through meshes (tiles, strips, wipes, flips, the page curl).
+// the scenes directly with an extra transform. The tile, split and flip kinds
+// capture a scene into a window-sized picture and run the grid effect of that
+// name on it (driven by the transition's progress, not the action manager);
+// the wipes and the page curl show such a picture through meshes of their own.
 //
 // The transition never changes the scenes' own properties: the director's
 // scene-change rule owns their scale, and whatever we did to them would have
@@ -13,8 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numeric>
 
+#include "engine/actions/GridEffects.h"
 #include "engine/director/Director.h"
 #include "engine/input/Input.h"
 
@@ -59,17 +60,19 @@ void cleanupTree(Node* node) {
 
 Color4B withAlpha(float alpha) { return Color4B{255, 255, 255, uint8_t(clamp01(alpha) * 255 + 0.5f)}; }
 
-struct Vec3 {
-    float x = 0, y = 0, z = 0;
-};
+// Scale s about the point (px, py).
+AffineTransform scaleAbout(float s, float px, float py) { return scaleRotateAbout(s, 0, px, py); }
 
-// Turns v about the unit axis (ax, ay, az) through the origin (Rodrigues).
-Vec3 rotateAbout(Vec3 v, Vec3 axis, float radians) {
-    float c = std::cos(radians), s = std::sin(radians);
-    float dot = v.x * axis.x + v.y * axis.y + v.z * axis.z;
-    Vec3 cross{axis.y * v.z - axis.z * v.y, axis.z * v.x - axis.x * v.z, axis.x * v.y - axis.y * v.x};
-    return {v.x * c + cross.x * s + axis.x * dot * (1 - c), v.y * c + cross.y * s + axis.y * dot * (1 - c),
-            v.z * c + cross.z * s + axis.z * dot * (1 - c)};
+// The mirror image across the line through (px, py) along the unit (ux, uy).
+AffineTransform mirrorAcross(float ux, float uy, float px, float py) {
+    AffineTransform m;
+    m.a = 2 * ux * ux - 1;
+    m.b = 2 * ux * uy;
+    m.c = 2 * ux * uy;
+    m.d = 2 * uy * uy - 1;
+    m.tx = px - (m.a * px + m.c * py);
+    m.ty = py - (m.b * px + m.d * py);
+    return m;
 }
 
 }  // namespace
@@ -79,6 +82,11 @@ Vec3 rotateAbout(Vec3 v, Vec3 axis, float radians) {
 struct TransitionScene::Impl : public Ref {
     explicit Impl(TransitionScene* o) : owner(o) {}
     ~Impl() override {
+        if (effect) {
+            if (effect->getTarget()) effect->stop();
+            effect->release();
+        }
+        if (effectTarget) effectTarget->release();
         if (outPicture) outPicture->release();
         if (inPicture) inPicture->release();
     }
@@ -89,7 +97,10 @@ struct TransitionScene::Impl : public Ref {
     bool enteredIn = false;  // we sent onEnter to the incoming scene
     Texture* outPicture = nullptr;
     Texture* inPicture = nullptr;
-    std::vector<int> tileOrder;  // TurnOffTiles: the step at which each tile goes
+    // The grid effect of the tile, split and flip kinds, started on a bare
+    // window-sized node that only holds its grid (it is never drawn itself).
+    GridAction* effect = nullptr;
+    Node* effectTarget = nullptr;
     std::vector<Vertex> vertices;
     std::vector<int> indices;
 
@@ -199,14 +210,47 @@ struct TransitionScene::Impl : public Ref {
         r.drawSolidQuad(corners, Color4B{c.r, c.g, c.b, uint8_t(clamp01(alpha * opacity) * 255 + 0.5f)});
     }
 
+    // The effect of this kind (made on first use), stepped to progress t on a
+    // window-sized grid; nullptr for the kinds drawn otherwise.
+    GridBase* effectGrid(TransitionKind kind, float t) {
+        if (!effect) {
+            const GridSize tiles{16, 10};
+            const float d = owner->duration_;
+            switch (kind) {
+                case TransitionKind::FadeTilesBottomLeft: effect = effects::fadeOutBLTiles(d, tiles); break;
+                case TransitionKind::FadeTilesDown: effect = effects::fadeOutDownTiles(d, tiles); break;
+                case TransitionKind::FadeTilesTopRight: effect = effects::fadeOutTRTiles(d, tiles); break;
+                case TransitionKind::FadeTilesUp: effect = effects::fadeOutUpTiles(d, tiles); break;
+                case TransitionKind::TurnOffTiles: effect = effects::turnOffTiles(d, tiles, Random::next32()); break;
+                case TransitionKind::SplitCols: effect = effects::splitCols(d, 3); break;
+                case TransitionKind::SplitRows: effect = effects::splitRows(d, 3); break;
+                case TransitionKind::FlipX:
+                case TransitionKind::ZoomFlipX: effect = effects::flipX3D(d); break;
+                case TransitionKind::FlipY:
+                case TransitionKind::ZoomFlipY: effect = effects::flipY3D(d); break;
+                case TransitionKind::FlipAngular:
+                case TransitionKind::ZoomFlipAngular: effect = effects::flip3D(d, Point(W, H)); break;
+                default: return nullptr;
+            }
+            effect->retain();
+            effectTarget = Node::create();
+            effectTarget->retain();
+        }
+        // (Re)started whenever the window changes size, so the mesh covers it.
+        if (!effect->getTarget() || effectTarget->getContentSize() != Size(W, H)) {
+            if (effect->getTarget()) effect->stop();
+            effectTarget->setContentSize(Size(W, H));
+            effect->startWithTarget(effectTarget);
+        }
+        effect->update(clamp01(t));
+        return effect->grid();
+    }
+
     // Shows picture through a grid deformed by a function of each corner,
-    // projected with a simple perspective from an eye above the window centre,
-    // moved sideways by eyeShift (relative to the centre). Whatever the shift,
-    // points in the window plane stay where they are.
+    // seen in the engine's perspective from above the window centre.
     template <class Deform>
-    void drawMesh3D(Renderer& r, Texture* picture, int cols, int rows, Deform deform, bool sortByDepth,
-                    Point eyeShift = Point(0, 0)) {
-        const float eye = 1.5f * std::max(W, H);
+    void drawMesh3D(Renderer& r, Texture* picture, int cols, int rows, Deform deform) {
+        const Perspective lens{Point(W / 2, H / 2), 1.5f * std::max(W, H)};
         struct P {
             Point p;
             float z;
@@ -216,13 +260,10 @@ struct TransitionScene::Impl : public Ref {
         for (int y = 0; y <= rows; ++y) {
             for (int x = 0; x <= cols; ++x) {
                 float sx = W * x / cols, sy = H * y / rows;
-                Vec3 v;
+                Vertex3 v;
                 Color4B c = withAlpha(opacity);
                 deform(sx, sy, v, c);
-                // v is relative to the window centre; z towards the viewer.
-                float k = eye / std::max(eye - v.z, 1.0f);
-                Point seen(eyeShift.x + (v.x - eyeShift.x) * k, eyeShift.y + (v.y - eyeShift.y) * k);
-                grid[size_t(y) * (cols + 1) + x] = {Point(W / 2 + seen.x, H / 2 + seen.y), v.z, c};
+                grid[size_t(y) * (cols + 1) + x] = {lens.project(v), v.z, c};
             }
         }
         beginMesh();
@@ -247,8 +288,7 @@ struct TransitionScene::Impl : public Ref {
             }
         }
         // Painter's order: what is nearer the viewer is drawn later.
-        if (sortByDepth)
-            std::stable_sort(tris.begin(), tris.end(), [](const Tri& a, const Tri& b) { return a.z < b.z; });
+        std::stable_sort(tris.begin(), tris.end(), [](const Tri& a, const Tri& b) { return a.z < b.z; });
         for (const Tri& t : tris) indices.insert(indices.end(), {t.a, t.b, t.c});
         flush(r, picture);
     }
@@ -257,7 +297,6 @@ struct TransitionScene::Impl : public Ref {
 
     void draw(Renderer& r, TransitionKind kind, float t);
     void drawTiles(Renderer& r, TransitionKind kind, float t);
-    void drawSplit(Renderer& r, bool columns, float t);
     void drawProgress(Renderer& r, TransitionKind kind, float t);
     void drawFlip(Renderer& r, TransitionKind kind, float t);
     void drawPageTurn(Renderer& r, float t);
@@ -331,9 +370,9 @@ void TransitionScene::Impl::draw(Renderer& r, TransitionKind kind, float t) {
         case TransitionKind::FadeTilesDown:
         case TransitionKind::FadeTilesTopRight:
         case TransitionKind::FadeTilesUp:
-        case TransitionKind::TurnOffTiles: drawTiles(r, kind, t); break;
-        case TransitionKind::SplitCols: drawSplit(r, true, t); break;
-        case TransitionKind::SplitRows: drawSplit(r, false, t); break;
+        case TransitionKind::TurnOffTiles:
+        case TransitionKind::SplitCols:
+        case TransitionKind::SplitRows: drawTiles(r, kind, t); break;
         case TransitionKind::Progress:
         case TransitionKind::ProgressHorizontal:
         case TransitionKind::ProgressVertical:
@@ -374,65 +413,15 @@ void TransitionScene::Impl::drawJumpZoom(Renderer& r, float t) {
 }
 
 void TransitionScene::Impl::drawTiles(Renderer& r, TransitionKind kind, float t) {
-    constexpr int kCols = 16, kRows = 10;
+    // The outgoing scene comes apart over the incoming one.
     drawScene(r, owner->in_, AffineTransform::identity());
     Texture* p = capture(r, owner->out_, outPicture);
     if (!p) {
         if (t < 0.5f) drawScene(r, owner->out_, AffineTransform::identity());
         return;
     }
-    if (kind == TransitionKind::TurnOffTiles && tileOrder.size() != size_t(kCols * kRows)) {
-        tileOrder.resize(kCols * kRows);
-        std::iota(tileOrder.begin(), tileOrder.end(), 0);
-        for (int i = kCols * kRows - 1; i > 0; --i) std::swap(tileOrder[i], tileOrder[Random::next32() % (i + 1)]);
-    }
-    const float tw = W / kCols, th = H / kRows;
-    const float band = 0.35f;  // share of the time one tile takes to fade
-    beginMesh();
-    for (int y = 0; y < kRows; ++y) {
-        for (int x = 0; x < kCols; ++x) {
-            float alive;
-            if (kind == TransitionKind::TurnOffTiles) {
-                alive = float(tileOrder[y * kCols + x]) >= t * (kCols * kRows) ? 1.0f : 0.0f;
-            } else {
-                float diag = float(x + y) / float(kCols + kRows - 2), up = float(y) / float(kRows - 1);
-                float pos = kind == TransitionKind::FadeTilesTopRight     ? diag
-                            : kind == TransitionKind::FadeTilesBottomLeft ? 1 - diag
-                            : kind == TransitionKind::FadeTilesUp         ? up
-                                                                          : 1 - up;
-                alive = 1 - clamp01((t - pos * (1 - band)) / band);
-            }
-            if (alive <= 0) continue;
-            Rect src(x * tw, y * th, tw, th);
-            float cx = src.minX() + tw / 2, cy = src.minY() + th / 2, hw = tw / 2 * alive, hh = th / 2 * alive;
-            Point dst[4] = {{cx - hw, cy - hh}, {cx + hw, cy - hh}, {cx - hw, cy + hh}, {cx + hw, cy + hh}};
-            addQuad(src, dst, withAlpha(opacity * (kind == TransitionKind::TurnOffTiles ? 1 : alive)));
-        }
-    }
-    flush(r, p);
-}
-
-void TransitionScene::Impl::drawSplit(Renderer& r, bool columns, float t) {
-    constexpr int kStrips = 3;
-    drawScene(r, owner->in_, AffineTransform::identity());
-    Texture* p = capture(r, owner->out_, outPicture);
-    if (!p) {
-        if (t < 0.5f) drawScene(r, owner->out_, AffineTransform::identity());
-        return;
-    }
-    float e = easeIn(t);
-    beginMesh();
-    for (int i = 0; i < kStrips; ++i) {
-        float sign = i % 2 == 0 ? 1.0f : -1.0f;
-        Rect src = columns ? Rect(W * i / kStrips, 0, W / kStrips, H) : Rect(0, H * i / kStrips, W, H / kStrips);
-        float dx = columns ? 0 : sign * W * e, dy = columns ? sign * H * e : 0;
-        Point dst[4] = {{src.minX() + dx, src.minY() + dy},
-                        {src.maxX() + dx, src.minY() + dy},
-                        {src.minX() + dx, src.maxY() + dy},
-                        {src.maxX() + dx, src.maxY() + dy}};
-        addQuad(src, dst, withAlpha(opacity));
-    }
-    flush(r, p);
+    const bool split = kind == TransitionKind::SplitCols || kind == TransitionKind::SplitRows;
+    if (GridBase* g = effectGrid(kind, split ? easeIn(t) : t)) g->draw(r, p, base, opacity);
 }
 
 void TransitionScene::Impl::drawProgress(Renderer& r, TransitionKind kind, float t) {
@@ -513,39 +502,39 @@ void TransitionScene::Impl::drawProgress(Renderer& r, TransitionKind kind, float
 }
 
 void TransitionScene::Impl::drawFlip(Renderer& r, TransitionKind kind, float t) {
-    // The outgoing scene turns edge-on in the first half, the incoming one
-    // turns in from edge-on in the second; zoom kinds shrink to half size at
-    // the middle. The eye sits off the turning axis, so the face near edge-on
-    // is seen at a slant rather than as a line over a black window.
+    // One half turn of the flip effect: the outgoing scene on the front face
+    // up to edge-on, the incoming one on the back face after it (shown through
+    // a mirror, as the back of a turned card reads mirrored). Zoom kinds
+    // shrink to half size at the middle. The eye sits off the turning axis, so
+    // the face near edge-on is seen at a slant rather than as a line over a
+    // black window.
     bool zoom = kind == TransitionKind::ZoomFlipX || kind == TransitionKind::ZoomFlipY ||
                 kind == TransitionKind::ZoomFlipAngular;
-    Vec3 axis;
-    if (kind == TransitionKind::FlipX || kind == TransitionKind::ZoomFlipX) {
-        axis = {0, 1, 0};  // a horizontal flip turns about the vertical axis
-    } else if (kind == TransitionKind::FlipY || kind == TransitionKind::ZoomFlipY) {
-        axis = {1, 0, 0};
-    } else {
+    float ux = 0, uy = 1;  // the turning axis: a horizontal flip turns about the vertical
+    if (kind == TransitionKind::FlipY || kind == TransitionKind::ZoomFlipY) {
+        ux = 1;
+        uy = 0;
+    } else if (kind == TransitionKind::FlipAngular || kind == TransitionKind::ZoomFlipAngular) {
         float len = std::sqrt(W * W + H * H);
-        axis = {W / len, H / len, 0};  // along the window's diagonal
+        ux = W / len;  // along the window's diagonal
+        uy = H / len;
     }
     bool first = t < 0.5f;
     Scene* scene = first ? owner->out_ : owner->in_;
     Texture* p = capture(r, scene, first ? outPicture : inPicture);
-    if (!p) {
+    GridBase* g = p ? effectGrid(kind, t) : nullptr;
+    if (!g) {
         drawScene(r, scene, AffineTransform::identity());
         return;
     }
-    float angle = first ? kPi * t : kPi * (t - 1);  // 0 .. pi/2, then -pi/2 .. 0
-    float scale = zoom ? 1 - 0.5f * std::sin(kPi * t) : 1;
+    // Off the axis by a third of the window, on the same side of the window in
+    // both halves (the mirror moves it across for the back face).
+    float side = first ? 1.0f : -1.0f;
+    g->setPerspective(Perspective{Point(W / 2 - side * uy * W / 3, H / 2 + side * ux * H / 3), 1.5f * std::max(W, H)});
+    AffineTransform toWindow = zoom ? scaleAbout(1 - 0.5f * std::sin(kPi * t), W / 2, H / 2) : AffineTransform::identity();
+    if (!first) toWindow = mirrorAcross(ux, uy, W / 2, H / 2).concat(toWindow);
     float dim = 1 - 0.4f * std::sin(kPi * t);  // a turned face catches less light
-    uint8_t shade = uint8_t(dim * 255);
-    drawMesh3D(
-        r, p, 12, 8,
-        [&](float sx, float sy, Vec3& v, Color4B& c) {
-            v = rotateAbout(Vec3{(sx - W / 2) * scale, (sy - H / 2) * scale, 0}, axis, angle);
-            c = Color4B{shade, shade, shade, uint8_t(opacity * 255)};
-        },
-        true, Point(-axis.y * W / 3, axis.x * H / 3));
+    g->draw(r, p, toWindow.concat(base), opacity, uint8_t(dim * 255));
 }
 
 void TransitionScene::Impl::drawPageTurn(Renderer& r, float t) {
@@ -567,7 +556,7 @@ void TransitionScene::Impl::drawPageTurn(Renderer& r, float t) {
     const float u0 = uMin + (uMax - uMin + kPi * radius / 2 + 1) * t;
     drawMesh3D(
         r, p, 32, 20,
-        [&](float sx, float sy, Vec3& v, Color4B& c) {
+        [&](float sx, float sy, Vertex3& v, Color4B& c) {
             float x = sx - W / 2, y = sy - H / 2;
             float u = x * nx + y * ny;
             float s = u0 - u;  // arc length behind the fold
@@ -584,11 +573,10 @@ void TransitionScene::Impl::drawPageTurn(Renderer& r, float t) {
                     light = 0.6f;
                 }
             }
-            v = Vec3{x + du * nx, y + du * ny, z};
+            v = Vertex3{W / 2 + x + du * nx, H / 2 + y + du * ny, z};
             uint8_t shade = uint8_t(light * 255);
             c = Color4B{shade, shade, shade, uint8_t(opacity * 255)};
-        },
-        true);
+        });
 }
 
 // ---------------------------------------------------------------- the scene

@@ -25,7 +25,10 @@ GridSize clampGridSize(GridSize g, const char* who) {
 // ------------------------------------------------------------------ grid
 
 GridBase::GridBase(GridSize size, Size contentPoints, bool tiled)
-    : size_(clampGridSize(size, "grid")), content_(contentPoints), tiled_(tiled) {
+    : size_(clampGridSize(size, "grid")),
+      content_(contentPoints),
+      tiled_(tiled),
+      perspective_{Point(contentPoints.width / 2, contentPoints.height / 2), contentPoints.height * 1.5f} {
     const float cw = content_.width / float(size_.columns);
     const float ch = content_.height / float(size_.rows);
     if (tiled_) {
@@ -112,27 +115,22 @@ void GridBase::setTile(int x, int y, const Quad& q) {
 
 void GridBase::reset() { current_ = original_; }
 
-void GridBase::draw(Renderer& r, Texture* texture, const AffineTransform& toWindow, float opacity) const {
+void GridBase::draw(Renderer& r, Texture* texture, const AffineTransform& toWindow, float opacity,
+                    uint8_t shade) const {
     if (!texture || current_.empty()) return;
     const float w = content_.width, h = content_.height;
-    if (w <= 0 || h <= 0) return;
-    // Simple perspective: a point raised by z grows about the content centre
-    // by f / (f - z), as seen from an eye f above the picture.
-    const float f = h * 1.5f;
-    const float cx = w / 2, cy = h / 2;
+    if (w <= 0 || h <= 0 || !(perspective_.distance > 0)) return;
     const uint8_t alpha = uint8_t(std::clamp(opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
 
     std::vector<Vertex> verts(current_.size());
     for (size_t i = 0; i < current_.size(); ++i) {
-        const Vertex3& v = current_[i];
-        float k = f / std::max(f - v.z, f * 0.05f);
-        Point p = toWindow.apply(Point(cx + (v.x - cx) * k, cy + (v.y - cy) * k));
+        Point p = toWindow.apply(perspective_.project(current_[i]));
         verts[i].x = p.x;
         verts[i].y = p.y;
         // The offscreen picture has its top row first.
         verts[i].u = original_[i].x / w;
         verts[i].v = 1 - original_[i].y / h;
-        verts[i].color = Color4B{255, 255, 255, alpha};
+        verts[i].color = Color4B{shade, shade, shade, alpha};
     }
 
     std::vector<int> idx;

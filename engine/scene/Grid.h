@@ -7,6 +7,7 @@
 // used for a simple perspective when drawn. They can be read without drawing.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/Base.h"
@@ -22,6 +23,21 @@ struct GridSize {
 
 struct Vertex3 {
     float x = 0, y = 0, z = 0;
+};
+
+// The engine's one perspective (grids, transitions, node cameras): an eye
+// `distance` in front of the picture plane, above the point `eye`. A point
+// raised by z towards the eye grows about the eye's foot by
+// distance / (distance - z); the divisor is kept at a twentieth of the
+// distance or more, so nothing at or behind the eye blows up.
+struct Perspective {
+    Point eye;
+    float distance = 1;
+    float scaleAt(float z) const { return distance / std::max(distance - z, distance * 0.05f); }
+    Point project(const Vertex3& v) const {
+        const float k = scaleAt(v.z);
+        return Point(eye.x + (v.x - eye.x) * k, eye.y + (v.y - eye.y) * k);
+    }
 };
 
 // A mesh over a node's content. Grid3D: one shared vertex per grid corner
@@ -49,15 +65,23 @@ public:
     void setTile(int x, int y, const Quad& q);
     void reset();  // back to the original positions
 
+    // Where the mesh is seen from: by default from 1.5 content heights above
+    // the content's centre.
+    const Perspective& perspective() const { return perspective_; }
+    void setPerspective(const Perspective& p) { perspective_ = p; }
+
     // Draws texture (the target rendered offscreen, covering the content)
-    // through the mesh, with the node's transform to window points.
-    void draw(Renderer& r, Texture* texture, const AffineTransform& toWindow, float opacity) const;
+    // through the mesh, with the node's transform to window points. shade
+    // darkens the picture (255: as it is).
+    void draw(Renderer& r, Texture* texture, const AffineTransform& toWindow, float opacity,
+              uint8_t shade = 255) const;
 
 private:
     GridSize size_;
     Size content_;
     bool tiled_;
     bool active_ = false;
+    Perspective perspective_;
     std::vector<Vertex3> original_, current_;
 };
 

@@ -203,12 +203,13 @@ Rect Node::boundingBox() const {
 AffineTransform Node::cameraTransform() const {
     if (camera_.isDefault()) return AffineTransform::identity();
     // The content lies in the z = 0 plane, about the anchor. Seen from the eye
-    // towards the centre, a point at view depth z shrinks by f / (f + z), f
-    // being the default eye distance of a 2D projection. A perspective is not
-    // affine; the affine map through the projections of the anchor and two
-    // axis points is close enough for a card seen at an angle.
+    // towards the centre, a point at view depth d shrinks as if it lay d behind
+    // the picture plane of the engine's Perspective, whose eye is at the
+    // default distance of a 2D projection. A perspective is not affine; the
+    // affine map through the projections of the anchor and two axis points is
+    // close enough for a card seen at an angle.
     float winH = GLView::shared().designResolutionSize().height;
-    const float f = (winH > 0 ? winH : 320.0f) / 1.1566f;
+    const Perspective lens{Point(), (winH > 0 ? winH : 320.0f) / 1.1566f};
     struct V3 { float x, y, z; };
     auto sub = [](V3 a, V3 b) { return V3{a.x - b.x, a.y - b.y, a.z - b.z}; };
     auto dot = [](V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
@@ -229,7 +230,7 @@ AffineTransform Node::cameraTransform() const {
     auto project = [&](float x, float y) {
         V3 v = sub(V3{x, y, 0}, eye);
         float depth = dot(v, forward);
-        float k = f / std::max(f + depth, f * 0.05f);  // nothing behind the eye blows up
+        float k = lens.scaleAt(-depth);
         return Point(ap.x + dot(v, right) * k, ap.y + dot(v, up) * k);
     };
     const float L = 100;

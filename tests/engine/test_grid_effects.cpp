@@ -484,6 +484,66 @@ TEST_F(GridEffectsTest, FlipsTurnAboutTheirAxisAndEndMirrored) {
     }
 }
 
+TEST_F(GridEffectsTest, FlipAboutAnAxisTurnsAcrossItAndEndsMirroredAcrossIt) {
+    // Axis (3, 4), unit (0.6, 0.8), through the centre (60, 40). Worked by hand
+    // for each corner: along = offset . (0.6, 0.8), across = offset . (-0.8, 0.6);
+    // edge-on a corner sits at centre + along * axis, raised by across; at the
+    // end it is centre + along * axis - across * (-0.8, 0.6).
+    struct Corner {
+        int x, y;
+        Vertex3 edgeOn, end;
+    } corners[] = {
+        {0, 0, {19.2f, -14.4f, 24}, {38.4f, -28.8f, 0}},    // along -68, across 24
+        {1, 0, {62.4f, 43.2f, -72}, {4.8f, 86.4f, 0}},      // along 4, across -72
+        {0, 1, {57.6f, 36.8f, 72}, {115.2f, -6.4f, 0}},     // along -4, across 72
+        {1, 1, {100.8f, 94.4f, -24}, {81.6f, 108.8f, 0}},   // along 68, across -24
+    };
+    GridAction* a = start(effects::flip3D(1, Point(3, 4)));
+    GridBase& g = *a->grid();
+    a->update(0);
+    EXPECT_TRUE(meshIs(g, flat));
+    for (const Corner& c : corners) {
+        SCOPED_TRACE(testing::Message() << "corner " << c.x << ", " << c.y);
+        a->update(0.5f);
+        EXPECT_TRUE(sameV(g.vertex(c.x, c.y), c.edgeOn)) << str(g.vertex(c.x, c.y));
+        a->update(1);
+        EXPECT_TRUE(sameV(g.vertex(c.x, c.y), c.end)) << str(g.vertex(c.x, c.y));
+    }
+    // A copy turns about the same axis.
+    auto* copy = static_cast<GridAction*>(a->clone());
+    a->stop();
+    start(copy)->update(1);
+    EXPECT_TRUE(sameV(copy->grid()->vertex(1, 0), corners[1].end));
+
+    GridAction* none = start(effects::flip3D(1, Point(0, 0)));
+    EXPECT_EQ(logged("flip3D: no axis direction, turning about the vertical"), 1)
+        << "no direction: one line, and a flip about the vertical";
+    none->update(1);
+    EXPECT_TRUE(meshIs(*none->grid(), [](Vertex3 o, int, int) { return Vertex3{W - o.x, o.y, 0}; }));
+}
+
+TEST(Perspective, RaisedPointsGrowAboutTheEyesFootAndNothingBlowsUp) {
+    // Eye 100 in front of the plane. Worked by hand: k = 100 / (100 - z), and
+    // the divisor never below 5 (k at most 20).
+    struct Case {
+        Point eye;
+        Vertex3 v;
+        Point want;
+    } cases[] = {
+        {{0, 0}, {30, -20, 0}, {30, -20}},        // in the plane: where it is
+        {{0, 0}, {30, -20, 50}, {60, -40}},       // half way up to the eye: twice as far out
+        {{0, 0}, {30, -20, -100}, {15, -10}},     // as far behind as the eye is in front: half
+        {{10, 10}, {30, -20, 50}, {50, -50}},     // about the eye's foot, not the origin
+        {{0, 0}, {30, -20, 100}, {600, -400}},    // at the eye: twenty times
+        {{0, 0}, {30, -20, 1000}, {600, -400}},   // behind it: no further
+    };
+    for (const Case& c : cases) {
+        Point p = Perspective{c.eye, 100}.project(c.v);
+        EXPECT_NEAR(p.x, c.want.x, 1e-3f) << c.v.z;
+        EXPECT_NEAR(p.y, c.want.y, 1e-3f) << c.v.z;
+    }
+}
+
 TEST_F(GridEffectsTest, SplitRowsAndColsSlideAlternately) {
     GridAction* rows = start(effects::splitRows(1, 3));
     EXPECT_EQ(rows->grid()->size().columns, 1);

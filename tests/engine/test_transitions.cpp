@@ -291,6 +291,32 @@ TEST_F(TransitionPictureTest, HalfWayEachKindMovesTheWayItsNameSays) {
     }
 }
 
+// The incoming scene rides on the back of the turning card: near the end it
+// must read the right way round, its accent (top right in the scene) still
+// top right, not mirrored to the left or the bottom.
+TEST_F(TransitionPictureTest, FlipsShowTheIncomingSceneTheRightWayRound) {
+    for (TransitionKind kind : {TransitionKind::FlipX, TransitionKind::ZoomFlipX, TransitionKind::FlipY,
+                                TransitionKind::ZoomFlipY}) {
+        SCOPED_TRACE(kindName(kind));
+        Run run = startRun(kind);
+        frames(54);
+        Image late = shotOfRunning();
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = 0; y < 320; y += 2)
+            for (int x = 0; x < 480; x += 2)
+                if (looksLike(pixelAt(late, float(x), float(y)), Color4B{250, 220, 0, 255}, 40)) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        ASSERT_GT(n, 20) << "the accent shows";
+        EXPECT_GT(sx / n, 300) << "accent on the right";
+        EXPECT_GT(sy / n, 200) << "accent at the top";
+        endRun(run);
+    }
+}
+
 TEST_F(TransitionPictureTest, CrossFadeBlendsAndTurnOffTilesMixesAboutHalf) {
     Run fade = startRun(TransitionKind::CrossFade);
     frames(30);
