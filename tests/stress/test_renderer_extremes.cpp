@@ -208,3 +208,85 @@ TEST(RendererExtremes, QuadsFarBeyondTheTargetAreCutToItAndDrawnRight) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture whose left half is one colour and right half another.
+engine::Image halvesPicture(int w, int h) {
+    engine::Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.resize(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &image.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            const bool left = x < w / 2 || w == 1;
+            p[0] = left ? 200 : 30, p[1] = left ? 120 : 60, p[2] = left ? 40 : 90, p[3] = 255;
+        }
+    return image;
+}
+
+// Pictures drawn large through SDL's software triangle filler: a scene
+// stretched by a tall banner report, a turned full-window picture, a picture
+// as wide as the engine allows, a large target. Each read outside the picture
+// before (stray memory in the picture, or a crash). Every pixel drawn must be
+// one of the picture's two colours, and points of the window show the half of
+// the picture under them.
+TEST(RendererExtremes, LargePicturesDrawnThroughTheTriangleFillerShowOnlyTheirPixels) {
+    struct Case {
+        const char* name;
+        int targetW, targetH, pictureW, pictureH;
+        float x0, y0, w, h, angle;  // the quad in window points, turned about its centre
+        float leftX, rightX;        // window x of a point over each half (at y 160)
+    } cases[] = {
+        {"squeezed by ScaleMyView 1500", 1280, 800, 1024, 768, 0, 0, 480, 320 * 15.01f, 0, 120, 360},
+        {"turned over the window", 1280, 800, 1024, 768, -120, -80, 720, 480, 0.2f, 180, 300},
+        {"16384 x 1, turned", 1280, 800, 16384, 1, -120, -80, 720, 480, 0.1f, 180, 300},
+        {"on a 2048 x 2048 target", 2048, 2048, 512, 512, -120, -80, 720, 480, 0.3f, 200, 280},
+        {"quarter-turned", 1280, 800, 1024, 768, 80, -80, 320, 480, 1.5707964f, 240, 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoftwareTarget target(c.targetW, c.targetH);
+        if (!target.sdl) GTEST_SKIP() << "no SDL software target";
+        engine::Texture* picture = target.picture(halvesPicture(c.pictureW, c.pictureH));
+        ASSERT_NE(picture, nullptr);
+        const float cx = c.x0 + c.w / 2, cy = c.y0 + c.h / 2, co = std::cos(c.angle), si = std::sin(c.angle);
+        const float qx[4] = {c.x0, c.x0 + c.w, c.x0 + c.w, c.x0}, qy[4] = {c.y0, c.y0, c.y0 + c.h, c.y0 + c.h};
+        const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
+        engine::Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = cx + (qx[i] - cx) * co - (qy[i] - cy) * si;
+            v[i].y = cy + (qx[i] - cx) * si + (qy[i] - cy) * co;
+            v[i].u = us[i];
+            v[i].v = vs[i];
+        }
+        target.drawQuad(picture, v);
+        const engine::Image shot = target.sdl->readSurface();
+        ASSERT_EQ(shot.width, c.targetW);
+        size_t stray = 0, drawn = 0;
+        for (size_t i = 0; i < shot.rgba.size(); i += 4) {
+            const uint8_t* p = &shot.rgba[i];
+            const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
+            const bool left = p[0] == 200 && p[1] == 120 && p[2] == 40;
+            const bool right = p[0] == 30 && p[1] == 60 && p[2] == 90;
+            stray += !(black || left || right);
+            drawn += left || right;
+        }
+        EXPECT_EQ(stray, 0u) << "pixels of no colour of the picture";
+        EXPECT_GT(drawn, shot.rgba.size() / 4 / 2) << "the picture covers most of the target";
+        auto at = [&](float x, float y) {
+            const size_t sx = size_t(x * float(c.targetW) / 480), sy = size_t((320 - y) * float(c.targetH) / 320);
+            return &shot.rgba[(sy * size_t(c.targetW) + sx) * 4];
+        };
+        if (c.angle < 1) {  // the quarter turn puts both halves above and below the centre
+            EXPECT_EQ(at(c.leftX, 160)[0], 200) << "left half at x " << c.leftX;
+            EXPECT_EQ(at(c.rightX, 160)[0], 30) << "right half at x " << c.rightX;
+        } else {
+            EXPECT_EQ(at(240, 240)[0], 30) << "the quarter turn puts the right half above";
+            EXPECT_EQ(at(240, 80)[0], 200) << "and the left half below";
+        }
+    }
+}
+
+}  // namespace

@@ -61,6 +61,9 @@ if(TARGET hidden-objects AND NOT SANITIZE AND NOT TSAN)
   add_test(NAME stress_valgrind_smoke
            COMMAND ${STRESS_DIR}/valgrind_smoke.sh $<TARGET_FILE:hidden-objects> ${ASSETS_DIR})
   set_tests_properties(stress_valgrind_smoke PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  add_test(NAME stress_valgrind_renderer
+           COMMAND ${STRESS_DIR}/valgrind_renderer.sh $<TARGET_FILE:stress_tests> $<TARGET_FILE:hidden-objects> ${ASSETS_DIR})
+  set_tests_properties(stress_valgrind_renderer PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
 endif()
 
 # Java callbacks from a second thread handed over to the engine thread; the

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/GLView.h"
+#include "engine/render/sdl/TriangleCut.h"
 
 namespace engine {
 
@@ -807,27 +808,6 @@ bool fitsScaledCopy(const AxisQuad& q, int targetW, int targetH) {
     return area <= 2.0 * double(std::max(targetW, 1)) * double(std::max(targetH, 1));
 }
 
-// SDL's software triangle drawing overflows its fixed-point arithmetic with
-// coordinates far beyond the target and reads outside the texture; such
-// triangles are cut to the target here first (and ones with no finite place
-// are not drawn at all).
-constexpr float kSafeCoordinate = float(1 << 13);
-
-bool withinSafeRange(const std::vector<SDL_Vertex>& verts) {
-    for (const SDL_Vertex& v : verts)
-        if (!(std::fabs(v.position.x) < kSafeCoordinate && std::fabs(v.position.y) < kSafeCoordinate)) return false;
-    return true;
-}
-
-SDL_Vertex lerpVertex(const SDL_Vertex& a, const SDL_Vertex& b, double t) {
-    auto mix = [t](double x, double y) { return x + (y - x) * t; };
-    auto mix8 = [&](Uint8 x, Uint8 y) { return Uint8(std::clamp(std::lround(mix(x, y)), 0L, 255L)); };
-    return SDL_Vertex{{float(mix(a.position.x, b.position.x)), float(mix(a.position.y, b.position.y))},
-                      {mix8(a.color.r, b.color.r), mix8(a.color.g, b.color.g), mix8(a.color.b, b.color.b),
-                       mix8(a.color.a, b.color.a)},
-                      {float(mix(a.tex_coord.x, b.tex_coord.x)), float(mix(a.tex_coord.y, b.tex_coord.y))}};
-}
-
 // The picture a cut triangle samples: its texture, and its pixels for the
 // slivers SDL cannot map.
 struct CutPicture {
@@ -859,76 +839,38 @@ void fillFromTexel(SDL_Renderer* r, const CutPicture& pic, const SDL_Vertex fan[
     SDL_RenderGeometry(r, nullptr, solid, 3, nullptr, 0);
 }
 
-// Draws each triangle cut to [x0, x1] x [y0, y1] (Sutherland-Hodgman), one
-// triangle per call as the caller would.
-void drawClippedTriangles(SDL_Renderer* r, const CutPicture& pic, const std::vector<SDL_Vertex>& verts,
-                          const int* indices, int indexCount, float x0, float y0, float x1, float y1) {
-    SDL_Texture* tex = pic.tex;
-    for (int t = 0; t + 2 < indexCount; t += 3) {
-        std::vector<SDL_Vertex> poly = {verts[size_t(indices[t])], verts[size_t(indices[t + 1])],
-                                        verts[size_t(indices[t + 2])]};
-        bool finite = true;
-        for (const SDL_Vertex& v : poly) finite = finite && std::isfinite(v.position.x) && std::isfinite(v.position.y);
-        if (!finite) continue;
-        for (int edge = 0; edge < 4; ++edge) {
-            // Signed distance inside the edge (>= 0 inside).
-            auto dist = [&](const SDL_Vertex& v) {
-                switch (edge) {
-                    case 0: return double(v.position.x) - x0;
-                    case 1: return x1 - double(v.position.x);
-                    case 2: return double(v.position.y) - y0;
-                    default: return y1 - double(v.position.y);
-                }
-            };
-            std::vector<SDL_Vertex> out;
-            for (size_t i = 0; i < poly.size(); ++i) {
-                const SDL_Vertex& a = poly[i];
-                const SDL_Vertex& b = poly[(i + 1) % poly.size()];
-                const double da = dist(a), db = dist(b);
-                if (da >= 0) out.push_back(a);
-                if ((da >= 0) != (db >= 0)) {
-                    SDL_Vertex cut = lerpVertex(a, b, da / (da - db));
-                    // On the edge exactly: far-away ends leave the interpolation
-                    // off by more than the window.
-                    if (edge == 0) cut.position.x = x0;
-                    else if (edge == 1) cut.position.x = x1;
-                    else if (edge == 2) cut.position.y = y0;
-                    else cut.position.y = y1;
-                    out.push_back(cut);
-                }
+// True when SDL may take the indexed triangles as they are: the software
+// filler needs them within its bounds (see TriangleCut.h), the GPU renderers
+// only coordinates within reach.
+bool drawableAsIs(bool software, const SDL_Vertex* verts, const int* indices, int indexCount, int texW, int texH) {
+    return software ? sdlcut::safeAsIs(verts, indices, indexCount, texW, texH)
+                    : sdlcut::withinReach(verts, indices, indexCount);
+}
+
+// Draws the indexed triangles cut to the target, in pieces SDL can fill
+// without reading outside the picture.
+void drawCut(SDL_Renderer* r, const CutPicture& pic, const SDL_Vertex* verts, const int* indices, int indexCount,
+             int targetW, int targetH) {
+    int tw = 0, th = 0;
+    if (pic.tex) SDL_QueryTexture(pic.tex, nullptr, nullptr, &tw, &th);
+    std::vector<SDL_Vertex> pieces;
+    const sdlcut::CutBox box{-1.0f, -1.0f, float(targetW + 1), float(targetH + 1), tw, th};
+    sdlcut::cutTriangles(verts, indices, indexCount, box, pieces);
+    for (size_t i = 0; i + 2 < pieces.size(); i += 3) {
+        const SDL_Vertex* fan = &pieces[i];
+        if (pic.tex) {
+            // Twice the piece's area in texels: a picture enlarged so far that
+            // a piece covers less than a texel has no mapping SDL can use.
+            const double ax = (fan[1].tex_coord.x - fan[0].tex_coord.x) * double(tw);
+            const double ay = (fan[1].tex_coord.y - fan[0].tex_coord.y) * double(th);
+            const double bx = (fan[2].tex_coord.x - fan[0].tex_coord.x) * double(tw);
+            const double by = (fan[2].tex_coord.y - fan[0].tex_coord.y) * double(th);
+            if (std::fabs(ax * by - ay * bx) < 2.0) {
+                fillFromTexel(r, pic, fan);
+                continue;
             }
-            poly.swap(out);
-            if (poly.size() < 3) break;
         }
-        // Far-away corners leave the cut points' texture coordinates inexact;
-        // outside the triangle's own, SDL would read outside the picture.
-        const SDL_Vertex* corner = &verts[0];
-        float u0 = corner[indices[t]].tex_coord.x, u1 = u0, v0 = corner[indices[t]].tex_coord.y, v1 = v0;
-        for (int k = 1; k < 3; ++k) {
-            const SDL_FPoint& uv = corner[indices[t + k]].tex_coord;
-            u0 = std::min(u0, uv.x), u1 = std::max(u1, uv.x), v0 = std::min(v0, uv.y), v1 = std::max(v1, uv.y);
-        }
-        for (SDL_Vertex& v : poly) {
-            v.tex_coord.x = std::clamp(v.tex_coord.x, u0, u1);
-            v.tex_coord.y = std::clamp(v.tex_coord.y, v0, v1);
-        }
-        for (size_t i = 1; i + 1 < poly.size(); ++i) {
-            const SDL_Vertex fan[3] = {poly[0], poly[i], poly[i + 1]};
-            if (tex) {
-                // Twice the triangle's area in texels.
-                int tw = 0, th = 0;
-                SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-                const double ax = (fan[1].tex_coord.x - fan[0].tex_coord.x) * double(tw);
-                const double ay = (fan[1].tex_coord.y - fan[0].tex_coord.y) * double(th);
-                const double bx = (fan[2].tex_coord.x - fan[0].tex_coord.x) * double(tw);
-                const double by = (fan[2].tex_coord.y - fan[0].tex_coord.y) * double(th);
-                if (std::fabs(ax * by - ay * bx) < 2.0) {
-                    fillFromTexel(r, pic, fan);
-                    continue;
-                }
-            }
-            SDL_RenderGeometry(r, tex, fan, 3, nullptr, 0);
-        }
+        SDL_RenderGeometry(r, pic.tex, fan, 3, nullptr, 0);
     }
 }
 
@@ -1078,13 +1020,12 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         SDL_SetRenderDrawBlendMode(impl.r, mode);
     }
     SDL_Texture* tex = d ? d->tex : nullptr;
-    if (!withinSafeRange(impl.verts)) {
-        CutPicture pic;
-        pic.tex = tex;
-        pic.pixels = d ? d->pixels : nullptr;
-        pic.mode = mode;
-        drawClippedTriangles(impl.r, pic, impl.verts, indices, indexCount, -1.0f, -1.0f, float(impl.targetWidth() + 1),
-                             float(impl.targetHeight() + 1));
+    CutPicture pic;
+    pic.tex = tex;
+    pic.pixels = d ? d->pixels : nullptr;
+    pic.mode = mode;
+    if (!drawableAsIs(impl.software, impl.verts.data(), indices, indexCount, d ? d->pw : 0, d ? d->ph : 0)) {
+        drawCut(impl.r, pic, impl.verts.data(), indices, indexCount, impl.targetWidth(), impl.targetHeight());
         return;
     }
     if (small && vertexCount == 4 && indexCount == 6 && d && cornersAxisAligned(px, py) &&
@@ -1128,10 +1069,8 @@ void SdlRenderer::drawSolidQuad(const Point corners[4], Color4B color) {
     SDL_Vertex sv[4];
     for (int i = 0; i < 4; ++i) sv[i] = SDL_Vertex{{px[i], py[i]}, {color.r, color.g, color.b, color.a}, {0, 0}};
     SDL_SetRenderDrawBlendMode(impl_->r, mode);
-    const std::vector<SDL_Vertex> verts(sv, sv + 4);
-    if (!withinSafeRange(verts)) {
-        drawClippedTriangles(impl_->r, CutPicture{}, verts, idx, 6, -1.0f, -1.0f, float(impl_->targetWidth() + 1),
-                             float(impl_->targetHeight() + 1));
+    if (!drawableAsIs(impl_->software, sv, idx, 6, 0, 0)) {
+        drawCut(impl_->r, CutPicture{}, sv, idx, 6, impl_->targetWidth(), impl_->targetHeight());
         return;
     }
     SDL_RenderGeometry(impl_->r, nullptr, sv, 4, idx, 6);
