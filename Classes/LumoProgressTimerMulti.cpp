@@ -1,7 +1,7 @@
 #include "LumoProgressTimerMulti.h"
 
+#include "DesignSpace.h"
 #include "LumoKitUtil.h"
-#include "engine/director/Director.h"
 
 using namespace engine;
 
@@ -59,7 +59,6 @@ LumoProgressTimerMulti* LumoProgressBar::addProgressBar(const char* file, float 
     bar->setBarChangeRate(Point(1, 0));
     bar->setMidpoint(Point(1, 1));
     bar->setPercentage(percent);
-    Size win = Director::shared().getWinSize();
-    bar->setScale((win.width / 1024.0f + win.height / 768.0f) / 2.0f);
+    bar->setScale(design_space::meanScale());
     return bar;
 }

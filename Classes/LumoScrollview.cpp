@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DesignSpace.h"
 #include "LumoKitUtil.h"
 #include "LumoMenuSupport.h"
 #include "engine/actions/Actions.h"
@@ -105,7 +106,6 @@ bool LumoScroll::init(Array* items, int spacing, Point start, SlideDirection1 di
     direction_ = direction;
     scrollingOff_ = false;
 
-    const Size win = Director::shared().getWinSize();
     Array* menuItems = Array::create();
     if (items) {
         for (Ref* object : items->items()) {
@@ -115,8 +115,8 @@ bool LumoScroll::init(Array* items, int spacing, Point start, SlideDirection1 di
                 continue;
             }
             const Size content = item->getContentSize();
-            itemWidth_ = win.width / 1024.0f * content.width;
-            itemHeight_ = win.height / 768.0f * content.height;
+            itemWidth_ = design_space::fullScaleX() * content.width;
+            itemHeight_ = design_space::fullScaleY() * content.height;
             menuItems->add(item);
             MenuItemImage* lock = MenuItemImage::create("Icon-72.png", "Icon-72.png");
             if (lock) {

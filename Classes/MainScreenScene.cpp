@@ -267,10 +267,11 @@ void MainScreenScene::share() {
 void MainScreenScene::capture() {
     engine::TextureCache::shared().removeAll();
 
-    // The whole window; a render texture the renderer cannot make (or save)
-    // leaves no file and one log line, and the share goes on as on a device.
-    engine::RenderTexture* target =
-        engine::RenderTexture::create(int(fullX_ * 1024.0f), int(fullY_ * 768.0f));
+    // The whole window (the design space's far corner); a render texture the
+    // renderer cannot make (or save) leaves no file and one log line, and the
+    // share goes on as on a device.
+    const engine::Point window = design_space::at(1024, 768);
+    engine::RenderTexture* target = engine::RenderTexture::create(int(window.x), int(window.y));
 
     playLower_->applyScale(0);
     play_->applyScale(0);

@@ -1,5 +1,6 @@
 #include "ScrollLayer.h"
 
+#include "DesignSpace.h"
 #include "LumoMenuSupport.h"
 #include "engine/director/Director.h"
 
@@ -30,7 +31,7 @@ LumoScrollingMenuNew* LumoScrollingMenuNew::create(MenuItem* first, ...) {
 LumoScrollingMenuNew* LumoScrollingMenuNew::create() { return createWithArray(nullptr); }
 
 bool LumoScrollingMenuNew::inStrip(float x) const {
-    float unit = winSize_.width / 1024.0f;
+    const float unit = design_space::fullScaleX();
     return x > 311.0f * unit && x < 768.0f * unit;
 }
 

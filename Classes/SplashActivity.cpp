@@ -1,5 +1,6 @@
 #include "SplashActivity.h"
 
+#include "DesignSpace.h"
 #include "GameEntry.h"
 #include "JavaClasses.h"
 #include "LumoImage.h"
@@ -33,25 +34,22 @@ bool SplashActivity::init() {
     setBackKeyEnabled(true);
     setTouchEnabled(true);
 
-    winSize_ = engine::Director::shared().getWinSize();
     demoClass::LumoPromotion_HideMoreButton();
 
-    scaleX_ = winSize_.width * 0.0009765625f;
-    scaleY_ = winSize_.height / 768.0f;
-
-    LumoImage* splash =
-        LumoImage::imageAdd(this, "splash_trellwick_landscape.png", winSize_.width * 0.5f, winSize_.height * 0.5f);
+    // Both pictures take the full-screen scale.
+    const engine::Point centre = design_space::at(512, 384);
+    LumoImage* splash = LumoImage::imageAdd(this, "splash_trellwick_landscape.png", centre.x, centre.y);
     if (!splash) return false;
-    splash->applyScaleX(scaleX_);
-    splash->applyScaleY(scaleY_);
+    splash->applyScaleX(design_space::fullScaleX());
+    splash->applyScaleY(design_space::fullScaleY());
     splash_ = splash;
 
     // Added after the picture, so drawn on top of it.
-    LumoImage* play = LumoImage::imageAdd(this, "play_portrait.png", winSize_.width * 538.0f / 1024.0f,
-                                          winSize_.height * 203.0f / 768.0f);
+    const engine::Point playAt = design_space::at(538, 203);
+    LumoImage* play = LumoImage::imageAdd(this, "play_portrait.png", playAt.x, playAt.y);
     if (!play) return false;
-    play->applyScaleX(scaleX_);
-    play->applyScaleY(scaleY_);
+    play->applyScaleX(design_space::fullScaleX());
+    play->applyScaleY(design_space::fullScaleY());
     play_ = play;
     return true;
 }

@@ -23,10 +23,7 @@ public:
 private:
     void storeTouchPoint(const engine::TouchSet& touches);
 
-    engine::Size winSize_;
     engine::Sprite* splash_ = nullptr;
     engine::Sprite* play_ = nullptr;
     engine::Point touchPoint_;
-    float scaleX_ = 1.0f;
-    float scaleY_ = 1.0f;
 };
