@@ -108,49 +108,102 @@ TEST_F(GridEffectsTest, MeshCoversTheContent) {
 
 // ------------------------------------------------------------------ Grid3D effects
 
+// A vertex the test expects at (x, y, z) at progress t.
+struct MeshPoint {
+    float t;
+    int x, y;  // corner index
+    Vertex3 want;
+};
+
+::testing::AssertionResult vertexIs(const GridBase& g, const MeshPoint& p) {
+    Vertex3 got = g.vertex(p.x, p.y);
+    if (sameV(got, p.want)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "t " << p.t << ", vertex (" << p.x << ", " << p.y << "): expected "
+                                         << str(p.want) << ", got " << str(got);
+}
+
 TEST_F(GridEffectsTest, Waves3DLiftsZByTheWave) {
+    // 6 x 4 cells of 20 x 20 points; 2 waves of height 15. Worked by hand
+    // from the wave z = 15 sin(4 pi t + (x + y) / 100):
+    //   t = 0:     sin 0.2 = 0.19867, sin 1 = 0.84147, sin 2 = 0.90930;
+    //   t = 1/8:   a quarter wave on, so cos: cos 0 = 1, cos 1 = 0.54030, cos 2 = -0.41615;
+    //   t = 1/4:   half a wave on, so the sign turns.
+    const MeshPoint points[] = {
+        {0, 0, 0, {0, 0, 0}},          {0, 1, 0, {20, 0, 2.9800f}},     {0, 3, 2, {60, 40, 12.6221f}},
+        {0, 6, 4, {120, 80, 13.6395f}}, {0.125f, 0, 0, {0, 0, 15}},     {0.125f, 3, 2, {60, 40, 8.1045f}},
+        {0.125f, 6, 4, {120, 80, -6.2422f}}, {0.25f, 3, 2, {60, 40, -12.6221f}}, {1, 3, 2, {60, 40, 12.6221f}},
+    };
     GridAction* a = start(effects::waves3D(2, GridSize{6, 4}, 2, 15));
     GridBase& g = *a->grid();
-    for (float t : {0.0f, 0.3f, 1.0f}) {
-        SCOPED_TRACE(t);
-        a->update(t);
-        EXPECT_TRUE(meshIs(g, [t](Vertex3 o, int, int) {
-            return Vertex3{o.x, o.y, std::sin(t * kPi * 2 * 2 + (o.x + o.y) * 0.01f) * 15};
-        }));
+    for (const MeshPoint& p : points) {
+        a->update(p.t);
+        EXPECT_TRUE(vertexIs(g, p));
     }
+    // The wave runs along the diagonal: corners on one anti-diagonal stand at
+    // one height, and nothing moves in the picture plane.
+    a->update(0.3f);
+    EXPECT_NEAR(g.vertex(1, 2).z, g.vertex(3, 0).z, 1e-4f);
+    EXPECT_NEAR(g.vertex(0, 3).z, g.vertex(2, 1).z, 1e-4f);
+    EXPECT_NE(g.vertex(0, 3).z, g.vertex(1, 3).z);
+    EXPECT_TRUE(meshIs(g, [&](Vertex3 o, int x, int y) { return Vertex3{o.x, o.y, g.vertex(x, y).z}; }));
 }
 
 TEST_F(GridEffectsTest, Ripple3DMovesOnlyInsideItsRadius) {
-    const Point c(60, 40);
-    GridAction* a = start(effects::ripple3D(1, GridSize{12, 8}, c, 35, 3, 20));
+    // 12 x 8 cells of 10 x 10 points, centre (60, 40), radius 35, 3 waves of
+    // height 20, falling off with the square of the share of the radius left.
+    // Worked by hand:
+    //   the centre (inside 35, fall 1): 20 sin 3.5 = -7.0157 at t = 0 and 1,
+    //     and +7.0157 at t = 1/2 (three half waves on);
+    //   (80, 40), 20 away (inside 15, fall 9/49): 20 (9/49) sin 1.5 = 3.6643;
+    //   (90, 40), 30 away (inside 5, fall 1/49): 20 / 49 sin 0.5 = 0.1957;
+    //   (100, 40), 40 away, and the corners: outside, flat.
+    const MeshPoint points[] = {
+        {0, 6, 4, {60, 40, -7.0157f}},   {0.5f, 6, 4, {60, 40, 7.0157f}}, {1, 6, 4, {60, 40, -7.0157f}},
+        {0, 8, 4, {80, 40, 3.6643f}},    {0.5f, 8, 4, {80, 40, -3.6643f}}, {0, 9, 4, {90, 40, 0.1957f}},
+        {0, 10, 4, {100, 40, 0}},        {0.5f, 10, 4, {100, 40, 0}},      {0.5f, 0, 0, {0, 0, 0}},
+        {0.5f, 12, 8, {120, 80, 0}},
+    };
+    GridAction* a = start(effects::ripple3D(1, GridSize{12, 8}, Point(60, 40), 35, 3, 20));
     GridBase& g = *a->grid();
-    for (float t : {0.0f, 0.5f, 1.0f}) {
-        SCOPED_TRACE(t);
-        a->update(t);
-        EXPECT_TRUE(meshIs(g, [&](Vertex3 o, int, int) {
-            float d = std::hypot(o.x - c.x, o.y - c.y);
-            float z = 0;
-            if (d < 35) z = std::sin(t * kPi * 3 * 2 + (35 - d) * 0.1f) * 20 * std::pow((35 - d) / 35, 2.0f);
-            return Vertex3{o.x, o.y, z};
-        }));
+    for (const MeshPoint& p : points) {
+        a->update(p.t);
+        EXPECT_TRUE(vertexIs(g, p));
     }
-    a->update(0.5f);
-    EXPECT_EQ(g.vertex(0, 0).z, 0) << "corner is outside the radius";
-    EXPECT_NE(g.vertex(6, 4).z, 0) << "the centre vertex moves";
+    // Rings: every corner 30 away stands at one height, whichever way it lies.
+    a->update(0.3f);
+    const float ring = g.vertex(9, 4).z;
+    EXPECT_NE(ring, 0);
+    for (auto [x, y] : {std::pair{3, 4}, std::pair{6, 1}, std::pair{6, 7}})
+        EXPECT_NEAR(g.vertex(x, y).z, ring, 1e-4f) << x << ", " << y;
 }
 
 TEST_F(GridEffectsTest, LiquidKeepsTheBorderAndMovesTheInside) {
+    // 5 x 5 cells of 24 x 16 points; 2 waves of 6 points. Inside corners move
+    // by 6 sin(4 pi t + x / 100) across and 6 sin(4 pi t + y / 100) up; worked
+    // by hand:
+    //   (24, 16) at t = 0: 24 + 6 sin 0.24 = 25.4262, 16 + 6 sin 0.16 = 16.9559;
+    //   at t = 1/4 (half a wave on) the other way: 22.5738, 15.0441;
+    //   (48, 48) at t = 1/8 (a quarter on): 48 + 6 cos 0.48 = 53.3220 both ways;
+    //   (72, 64) at t = 0: 72 + 6 sin 0.72 = 75.9563, 64 + 6 sin 0.64 = 67.5832.
+    const MeshPoint points[] = {
+        {0, 1, 1, {25.4262f, 16.9559f, 0}}, {0.25f, 1, 1, {22.5738f, 15.0441f, 0}},
+        {0.125f, 2, 3, {53.3220f, 53.3220f, 0}}, {0, 3, 4, {75.9563f, 67.5832f, 0}},
+        {1, 1, 1, {25.4262f, 16.9559f, 0}},
+    };
     GridAction* a = start(effects::liquid(1, GridSize{5, 5}, 2, 6));
     GridBase& g = *a->grid();
-    for (float t : {0.0f, 0.25f, 1.0f}) {
-        SCOPED_TRACE(t);
-        a->update(t);
-        EXPECT_TRUE(meshIs(g, [&](Vertex3 o, int x, int y) {
-            if (x == 0 || y == 0 || x == 5 || y == 5) return o;
-            float ph = t * kPi * 2 * 2;
-            return Vertex3{o.x + std::sin(ph + o.x * 0.01f) * 6, o.y + std::sin(ph + o.y * 0.01f) * 6, 0};
-        }));
+    for (const MeshPoint& p : points) {
+        a->update(p.t);
+        EXPECT_TRUE(vertexIs(g, p));
     }
+    // The outline stays; inside, a column moves across as one and a row up as one.
+    a->update(0.3f);
+    for (int i = 0; i <= 5; ++i)
+        for (auto [x, y] : {std::pair{0, i}, std::pair{5, i}, std::pair{i, 0}, std::pair{i, 5}})
+            EXPECT_TRUE(sameV(g.vertex(x, y), g.originalVertex(x, y))) << "border " << x << ", " << y;
+    EXPECT_NEAR(g.vertex(2, 1).x, g.vertex(2, 4).x, 1e-4f);
+    EXPECT_NEAR(g.vertex(1, 3).y, g.vertex(4, 3).y, 1e-4f);
+    EXPECT_NE(g.vertex(2, 1).x, g.originalVertex(2, 1).x);
 }
 
 TEST_F(GridEffectsTest, WavesFollowTheirDirectionFlags) {

@@ -43,20 +43,24 @@ TEST(LevelSetup, HomePositionsTruncateAndLiftTheBandAbovePanel) {
 }
 
 TEST(LevelSetup, ObjectsStandAtTheirHomesAtMeanScale) {
+    // Level 1's fifteen homes in the 480 x 320 window, worked by hand from the
+    // design points of its row: x = floor(dx * 15 / 32), y = floor(dy * 5 / 12),
+    // and a y in the band 200..260 lifted by 12.5 and truncated again
+    // (objects 6, 8, 11 and 14: 208, 212, 229 and 232 before the lift).
+    const engine::Point homes[15] = {
+        {30, 170},  {443, 140}, {107, 149}, {461, 107}, {375, 179}, {196, 220}, {243, 150}, {101, 224},
+        {243, 186}, {408, 121}, {220, 241}, {363, 97},  {197, 182}, {260, 244}, {165, 173},
+    };
     LevelPlay play(1);
     LevelScene& lv = play.lv();
-    EXPECT_EQ(play.home(1), engine::Point(30, 170));
-    EXPECT_EQ(play.home(6), engine::Point(196, 220)) << "design (420, 500) is lifted out of the band";
     const float s = design_space::meanScale();
     EXPECT_NEAR(s, 0.442708f, 1e-6);
     for (int i = 1; i <= 15; ++i) {
+        EXPECT_EQ(play.home(i), homes[i - 1]) << i;
         EXPECT_TRUE(lv.isAtHome(i)) << i;
-        EXPECT_EQ(lv.objectPicture(i)->getPosition(), play.home(i)) << i;
+        EXPECT_EQ(lv.objectPicture(i)->getPosition(), homes[i - 1]) << i;
         EXPECT_FLOAT_EQ(lv.objectPicture(i)->getScale(), s) << i;
         EXPECT_TRUE(lv.objectPicture(i)->isVisible()) << i;
-        const levels::HomePoint h = levels::homePosition(lv.row().objects[i - 1], 480, 320);
-        EXPECT_EQ(lv.homeX(i), h.x) << i;
-        EXPECT_EQ(lv.homeY(i), h.y) << i;
     }
 }
 
