@@ -92,6 +92,12 @@ JNIEXPORT jboolean JNICALL Java_hiddentest_PlayProbe_pauseOpen(JNIEnv*, jclass) 
     return l && l->isPauseOpen() ? JNI_TRUE : JNI_FALSE;
 }
 
+// Seconds left on the running level's countdown; -1 outside a level.
+JNIEXPORT jint JNICALL Java_hiddentest_PlayProbe_countdown(JNIEnv*, jclass) {
+    auto* l = running<LevelScene>();
+    return l ? jint(l->minutesLeft() * 60 + l->secondsLeft()) : -1;
+}
+
 JNIEXPORT jint JNICALL Java_hiddentest_PlayProbe_stackDepth(JNIEnv*, jclass) {
     return jint(engine::Director::shared().stackDepth());
 }

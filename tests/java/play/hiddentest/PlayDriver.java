@@ -158,6 +158,10 @@ public final class PlayDriver {
         frame();
         check(!PlayProbe.pauseOpen(), "the back key closes the overlay");
         check(PlayProbe.scene().equals("Level1Scene"), "and the level stays");
+        final int left = PlayProbe.countdown();
+        frames(5 * 60 + 10);
+        check(PlayProbe.countdown() == left - 5, "the countdown goes on after the back key: " + left + " -> "
+              + PlayProbe.countdown() + " in 5 s");
 
         // Every listed object, the lowest first, until the level is won.
         int taps = 0;

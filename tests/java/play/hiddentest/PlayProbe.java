@@ -8,6 +8,7 @@ final class PlayProbe {
     static native float[] target(String name);
     static native String scene();
     static native boolean pauseOpen();
+    static native int countdown();
     static native int stackDepth();
     /** {score_global, hint_global, level, startlevel}. */
     static native int[] globals();
