@@ -62,47 +62,11 @@ LumoButton* LumoButton::btnAdd(MenuItem* item, Node* parent) {
 
 LumoButton* LumoButton::btnAdd(Node* parent, MenuItem* item) { return btnAdd(item, parent); }
 
-void LumoButton::applyPosition(float x, float y) { setPosition(x, y); }
-void LumoButton::applyPosition(Node* node) {
-    if (node) setPosition(node->getPosition());
-}
-void LumoButton::applyPositionX(float x) { setPositionX(x); }
-void LumoButton::applyPositionY(float y) { setPositionY(y); }
-void LumoButton::applyRotation(float degrees) { setRotation(degrees); }
-void LumoButton::applyScale(float s) { setScale(s); }
-void LumoButton::applyScaleX(float s) { setScaleX(s); }
-void LumoButton::applyScaleY(float s) { setScaleY(s); }
-void LumoButton::applyHidden(bool hidden) { setVisible(!hidden); }
-void LumoButton::applyAlpha(float alpha) { setOpacity(lowByte(alpha)); }
-void LumoButton::applyTag(int tag) { setTag(tag); }
-void LumoButton::applyAnchorPoint(float x, float y) { setAnchorPoint(Point(x, y)); }
-void LumoButton::applyIgnoreAnchorePoint(bool flag) { setIgnoreAnchorPointForPosition(flag); }
-void LumoButton::applyReorder(Node* child, int z) {
-    if (child && child->getParent() == this) reorderChild(child, z);
-}
-void LumoButton::applyAction(Action* action) {
-    if (action) runAction(action);
-}
 void LumoButton::applyEnabled(bool enabled) { setEnabled(enabled); }
 void LumoButton::applyTouchEnabled(bool enabled) { setTouchEnabled(enabled); }
-void LumoButton::addObject(Node* child) {
-    if (child) addChild(child);
-}
 
-float LumoButton::fetchPositionX() const { return getPositionX(); }
-float LumoButton::fetchPositionY() const { return getPositionY(); }
-float LumoButton::fetchScale() const { return getScale(); }
-float LumoButton::fetchScaleX() const { return getScaleX(); }
-float LumoButton::fetchScaleY() const { return getScaleY(); }
-float LumoButton::fetchRotation() const { return getRotation(); }
-float LumoButton::fetchAlpha() const { return float(getOpacity()); }
-int LumoButton::fetchTag() const { return getTag(); }
 bool LumoButton::fetchEnable() const { return isEnabled(); }
 bool LumoButton::fetchTouchEnable() const { return isTouchEnabled(); }
-int LumoButton::fetchRunAction() const { return int(numberOfRunningActions()); }
-float LumoButton::fetchWidth() const { return getContentSize().width; }
-float LumoButton::fetchHeight() const { return getContentSize().height; }
-bool LumoButton::fetchIgnoreAnchorePoint() const { return isIgnoreAnchorPointForPosition(); }
 
 void LumoButton::alignItemsHorizontallyWithPadding(float gap) {
     const std::vector<Node*>& children = getChildren();

@@ -2,10 +2,9 @@
 // (LumoBeganMenu2, LumoMoveMenu, LumoMenuPanel). Holds no state of its own.
 #pragma once
 
-#include "engine/actions/Actions.h"
-#include "engine/scene/Scene.h"
+#include "LumoNodeKit.h"
 
-class LumoButton : public engine::Menu {
+class LumoButton : public LumoNodeKit<engine::Menu> {
 public:
     // A new menu holding only item, placed at (x, y) and added to parent
     // (z-order 0, no tag). Anything after y is accepted and ignored.
@@ -16,39 +15,11 @@ public:
     // A menu of every item of the array, not attached.
     static LumoButton* btnAddWithArray(engine::Array* items);
 
-    void applyPosition(float x, float y);
-    void applyPosition(engine::Node* node);
-    void applyPositionX(float x);
-    void applyPositionY(float y);
-    void applyRotation(float degrees);
-    void applyScale(float s);
-    void applyScaleX(float s);
-    void applyScaleY(float s);
-    void applyHidden(bool hidden);
-    void applyAlpha(float alpha);  // truncated toward zero, low eight bits kept
-    void applyTag(int tag);
-    void applyAnchorPoint(float x, float y);
-    void applyIgnoreAnchorePoint(bool flag);  // see LumoImage
-    void applyReorder(engine::Node* child, int z);
-    void applyAction(engine::Action* action);
     void applyEnabled(bool enabled);       // a disabled menu takes no touches
     void applyTouchEnabled(bool enabled);  // touch input on or off
-    void addObject(engine::Node* child);
 
-    float fetchPositionX() const;
-    float fetchPositionY() const;
-    float fetchScale() const;
-    float fetchScaleX() const;
-    float fetchScaleY() const;
-    float fetchRotation() const;
-    float fetchAlpha() const;
-    int fetchTag() const;
     bool fetchEnable() const;
     bool fetchTouchEnable() const;
-    int fetchRunAction() const;
-    float fetchWidth() const;
-    float fetchHeight() const;
-    bool fetchIgnoreAnchorePoint() const;
 
     // One row centred on the menu's origin, first child leftmost; gap in points
     // between scaled content widths. Without children nothing changes.

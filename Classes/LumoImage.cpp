@@ -63,45 +63,10 @@ LumoImage* LumoImage::imageAddWithSpriteFrameName(const char* name) {
     return imageAddWithSpriteFrame(frame);
 }
 
-void LumoImage::applyPosition(float x, float y) { setPosition(x, y); }
-void LumoImage::applyPositionX(float x) { setPositionX(x); }
-void LumoImage::applyPositionY(float y) { setPositionY(y); }
-void LumoImage::applyRotation(float degrees) { setRotation(degrees); }
-void LumoImage::applyScale(float s) { setScale(s); }
-void LumoImage::applyScaleX(float s) { setScaleX(s); }
-void LumoImage::applyScaleY(float s) { setScaleY(s); }
-void LumoImage::applyHidden(bool hidden) { setVisible(!hidden); }
-void LumoImage::applyAlpha(float alpha) { setOpacity(lowByte(alpha)); }
-void LumoImage::applyTag(int tag) { setTag(tag); }
 void LumoImage::applyFlipX(bool flip) { setFlipX(flip); }
 void LumoImage::applyFlipY(bool flip) { setFlipY(flip); }
-void LumoImage::applyAnchorPoint(float x, float y) { setAnchorPoint(Point(x, y)); }
 void LumoImage::applyColor(int r, int g, int b) { setColor(Color3B{lowByte(r), lowByte(g), lowByte(b)}); }
-void LumoImage::applyIgnoreAnchorePoint(bool flag) { setIgnoreAnchorPointForPosition(flag); }
-void LumoImage::applyReorder(Node* child, int z) {
-    if (child && child->getParent() == this) reorderChild(child, z);
-}
-void LumoImage::applyAction(Action* action) {
-    if (action) runAction(action);
-}
-void LumoImage::addObject(Node* child) {
-    if (child) addChild(child);
-}
 void LumoImage::imageChange(const char* file) {
     setTexture(TextureCache::shared().addImage(lumo_detail::text(file, "LumoImage::imageChange")));
 }
 
-Point LumoImage::fetchPosition() const { return getPosition(); }
-float LumoImage::fetchPositionX() const { return getPositionX(); }
-float LumoImage::fetchPositionY() const { return getPositionY(); }
-float LumoImage::fetchScale() const { return getScale(); }
-float LumoImage::fetchScaleX() const { return getScaleX(); }
-float LumoImage::fetchScaleY() const { return getScaleY(); }
-float LumoImage::fetchRotation() const { return getRotation(); }
-float LumoImage::fetchAlpha() const { return float(getOpacity()); }
-int LumoImage::fetchTag() const { return getTag(); }
-bool LumoImage::fetchHidden() const { return !isVisible(); }
-int LumoImage::fetchRunAction() const { return int(numberOfRunningActions()); }
-float LumoImage::fetchWidth() const { return getContentSize().width; }
-float LumoImage::fetchHeight() const { return getContentSize().height; }
-bool LumoImage::fetchIgnoreAnchorePoint() const { return isIgnoreAnchorPointForPosition(); }
