@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libdeflate-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless python3 python3-pil
   fonts-noto-color-emoji fonts-dejavu-core fonts-dejavu-extra fonts-eurofurence

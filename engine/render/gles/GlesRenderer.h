@@ -1,0 +1,114 @@
+// The OpenGL ES 2.0 renderer: the device's, and the desktop window's where a
+// GL context can be made. Only ES 2.0 calls and GLSL ES 1.00, so the same code
+// builds for Android and for Mesa. No SDL and no host code in here.
+//
+// Mapping: as the software renderer, window points go to target pixels at the
+// surface's pixels-per-point scale, y flipped against the target's height.
+// The surface is framebuffer 0 (origin bottom left); render targets are
+// framebuffer objects drawn upside down, so that their row 0 is the picture's
+// top row, as in every other texture, and glReadPixels returns them top first.
+//
+// Batching: consecutive draws with the same texture, blend, clip and filter
+// go into one vertex buffer and out as one draw call; anything else (a new
+// target, a read-back, the frame's end) sends what is pending first.
+//
+// Textures are made in GL when first drawn or read, from their source: a file
+// (decoded again when needed), an image (kept), a text (rasterised again), or
+// nothing for a render target (made transparent). So a new context after a
+// loss costs nothing until the next frame, which re-makes what it draws; a
+// steady frame uploads nothing.
+//
+// Filtering follows the software renderer: nearest texels, except an
+// axis-aligned quad drawn at less than three quarters of its picture's size,
+// which is filtered linearly. No mipmaps; every texture clamps to its edge, so
+// pictures of any size work in ES 2.0.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+// Where a renderer's pictures and text come from: files decoded to RGBA,
+// text laid out and rasterised white on transparent.
+class PictureSource {
+public:
+    virtual ~PictureSource() = default;
+    // False when the file is missing or cannot be decoded (no log: callers do).
+    virtual bool decodeFile(const std::string& path, Image& out) = 0;
+    // Size in points a text takes (the label's box when it has one).
+    virtual Size measureText(const std::string& text, const TextStyle& style) = 0;
+    // The text at pixelsPerPoint, as large as measureText's box in pixels.
+    virtual Image rasterizeText(const std::string& text, const TextStyle& style, float pixelsPerPoint) = 0;
+    // PNG with alpha, written atomically; false (and one log line) on failure.
+    virtual bool writePng(const Image& image, const std::string& path) = 0;
+};
+
+class GlesRenderer : public Renderer {
+public:
+    // An opaque id of the context current on this thread (nullptr: none).
+    using ContextQuery = void* (*)();
+
+    // For the GL context current on this thread, drawing to a surface of
+    // widthPixels x heightPixels (framebuffer 0). nullptr (and one log line)
+    // when no context is current or the sizes are bad. The context query
+    // defaults to eglGetCurrentContext.
+    static std::unique_ptr<GlesRenderer> create(int widthPixels, int heightPixels, PictureSource* pictures,
+                                                ContextQuery query = nullptr);
+    ~GlesRenderer() override;
+
+    Texture* createTextureFromFile(const std::string& path) override;
+    Texture* createTextureFromImage(const Image& image) override;
+    Texture* createTextureFromText(const std::string& text, const TextStyle& style) override;
+    Size measureText(const std::string& text, const TextStyle& style) override;
+    void destroyTextureHandle(Texture* texture) override;
+    Texture* createRenderTarget(int widthPixels, int heightPixels) override;
+
+    void beginFrame() override;
+    void endFrame() override;
+    void pushTarget(Texture* target, bool clear, Color4B clearColor) override;
+    void popTarget() override;
+
+    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount, BlendMode blend) override;
+    void drawSolidQuad(const Point corners[4], Color4B color) override;
+    void setClip(const Rect& windowRect) override;
+
+    Size surfacePixels() const override;
+    Image readSurface() override;
+    Image readTexture(Texture* texture) override;
+    bool savePng(const Image& image, const std::string& path) override;
+
+    // The renderer initialisation again (nativeInit, a re-made window): the
+    // surface may have a new size, and the current context may be a new one.
+    // A new context means every GL name of ours died with the old one: they
+    // are forgotten (never deleted in the new context) and re-made from their
+    // sources as they are drawn. The same context keeps everything.
+    void surfaceCreated(int widthPixels, int heightPixels);
+    void setSurfacePixels(int widthPixels, int heightPixels);
+    // Colour beginFrame clears to (opaque black by default).
+    void setClearColor(Color4B color) { clearColor_ = color; }
+
+    struct Stats {
+        int drawCalls = 0;              // glDrawElements calls
+        uint64_t uploadedBytes = 0;     // texture pixels sent with glTexImage2D
+        int contextsLost = 0;           // new contexts seen (cumulative)
+        int glErrors = 0;               // errors found at frame ends (cumulative)
+    };
+    // Since the last beginFrame for drawCalls and uploadedBytes.
+    const Stats& frameStats() const;
+    // Every GL error seen so far at the end of a frame, read-back or target
+    // change is logged once per frame and counted here.
+
+    struct Impl;
+
+private:
+    GlesRenderer();
+    std::unique_ptr<Impl> impl_;
+    Color4B clearColor_{0, 0, 0, 255};
+};
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+// What the GL renderer tests share: a surfaceless EGL context with a pbuffer
+// (Mesa's llvmpipe, no display), the GL renderer on it as the engine's
+// renderer, and the comparison of two pictures.
+#pragma once
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/host/SdlPictures.h"
+#include "engine/host/EglOffscreen.h"
+#include "engine/render/gles/GlesRenderer.h"
+
+namespace gltest {
+
+// The GL renderer of a widthPixels x heightPixels surface on a fresh context.
+struct GlTarget {
+    GlTarget(int w, int h) : pictures(w, h), previous(engine::rendererOrNull()) {
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        egl = engine::EglOffscreen::create(w, h, error);
+        if (!egl) return;
+        gl = engine::GlesRenderer::create(w, h, &pictures);
+        if (gl) engine::setRenderer(gl.get());
+    }
+    ~GlTarget() {
+        engine::setRenderer(previous);
+        gl.reset();
+        egl.reset();
+    }
+    // A new context in place of the old one, which is destroyed first (as a
+    // surface loss on a phone leaves it).
+    bool loseContext() {
+        const int w = egl->width(), h = egl->height();
+        egl.reset();
+        egl = engine::EglOffscreen::create(w, h, error);
+        return egl != nullptr;
+    }
+    std::string error;
+    engine::SdlPictures pictures;
+    std::unique_ptr<engine::EglOffscreen> egl;
+    std::unique_ptr<engine::GlesRenderer> gl;
+    engine::Renderer* previous;
+};
+
+struct Difference {
+    double meanPerChannel = 0;  // of 255
+    double farOff = 0;          // share of pixels with a channel off by more than 40
+    int worstX = -1, worstY = -1;
+};
+
+inline Difference compare(const engine::Image& a, const engine::Image& b) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size() || a.rgba.empty()) {
+        d.meanPerChannel = 255;
+        d.farOff = 1;
+        return d;
+    }
+    uint64_t sum = 0, far = 0;
+    int worst = -1;
+    const size_t pixels = size_t(a.width) * size_t(a.height);
+    for (size_t i = 0; i < pixels; ++i) {
+        int most = 0;
+        for (int c = 0; c < 4; ++c) {
+            const int diff = std::abs(int(a.rgba[i * 4 + c]) - int(b.rgba[i * 4 + c]));
+            sum += uint64_t(diff);
+            most = std::max(most, diff);
+        }
+        if (most > 40) ++far;
+        if (most > worst) {
+            worst = most;
+            d.worstX = int(i % size_t(a.width));
+            d.worstY = int(i / size_t(a.width));
+        }
+    }
+    d.meanPerChannel = double(sum) / double(pixels * 4);
+    d.farOff = double(far) / double(pixels);
+    return d;
+}
+
+// The pictures match as the two renderers must: mean difference per channel
+// below 2 of 255 and at most 0.5 % of pixels off by more than 40.
+inline ::testing::AssertionResult samePicture(const engine::Image& software, const engine::Image& gl) {
+    const Difference d = compare(software, gl);
+    if (d.meanPerChannel < 2.0 && d.farOff <= 0.005) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "mean difference " << d.meanPerChannel << " of 255, "
+                                         << d.farOff * 100 << " % of pixels far off (worst at " << d.worstX << ", "
+                                         << d.worstY << ")";
+}
+
+// Every GL error left behind, drained.
+inline int pendingGlErrors() {
+    int n = 0;
+    while (glGetError() != GL_NO_ERROR && n < 100) ++n;
+    return n;
+}
+
+}  // namespace gltest
