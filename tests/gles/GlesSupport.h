@@ -90,6 +90,45 @@ inline ::testing::AssertionResult samePicture(const engine::Image& software, con
                                          << d.worstY << ")";
 }
 
+// As samePicture, but each pixel of the GL picture is measured against the
+// nearest in colour of the software picture's pixels within one pixel of
+// it. For states the software renderer draws through SDL's triangles, which
+// take a texel one to the left or one up for about half the pixels even at
+// one texel a pixel (GL takes the exact one): on a detailed scene that noise
+// alone is a mean difference near 2 and 1 to 2 % of pixels far off.
+inline ::testing::AssertionResult samePictureWithinAPixel(const engine::Image& software, const engine::Image& gl) {
+    const Difference plain = compare(software, gl);
+    if (plain.farOff >= 1) return ::testing::AssertionFailure() << "pictures of different sizes";
+    const int w = gl.width, h = gl.height;
+    uint64_t sum = 0, off = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* a = &gl.rgba[(size_t(y) * w + x) * 4];
+            int bestMost = 256, bestSum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                    const uint8_t* b = &software.rgba[(size_t(sy) * w + sx) * 4];
+                    int most = 0, total = 0;
+                    for (int c = 0; c < 4; ++c) {
+                        const int diff = std::abs(int(a[c]) - int(b[c]));
+                        most = std::max(most, diff);
+                        total += diff;
+                    }
+                    if (most < bestMost || (most == bestMost && total < bestSum)) bestMost = most, bestSum = total;
+                }
+            sum += uint64_t(bestSum);
+            if (bestMost > 40) ++off;
+        }
+    const double pixels = double(w) * double(h);
+    const double mean = double(sum) / (pixels * 4), share = double(off) / pixels;
+    if (mean < 2.0 && share <= 0.005) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "within a pixel: mean difference " << mean << " of 255, " << share * 100
+                                         << " % of pixels far off (plainly " << plain.meanPerChannel << " and "
+                                         << plain.farOff * 100 << " %)";
+}
+
 // Every GL error left behind, drained.
 inline int pendingGlErrors() {
     int n = 0;

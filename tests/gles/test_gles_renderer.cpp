@@ -44,8 +44,8 @@ Image solid(int w, int h, Color4B c) {
     });
 }
 
-// Smooth colours and alpha: where two rasterisers pick neighbouring texels
-// (the edges of turned triangles) the colours stay close.
+// Smooth colours and alpha: where two rasterisers take neighbouring texels
+// (SDL's triangles stray by one) the colours stay close.
 Image smooth(int w, int h) {
     return bench::paintImage(w, h, [&](int x, int y, uint8_t* p) {
         p[0] = uint8_t(255 * x / std::max(1, w - 1));
@@ -305,7 +305,12 @@ TEST_F(GlesRendererTest, PicturesOfAnySizeSampleLikeTheSoftwareRenderer) {
             draw(r, picture, q);
             r.endFrame();
         });
-        EXPECT_TRUE(gltest::samePicture(both.software, both.gl)) << c.name;
+        // Turned pictures go through SDL's triangles on the software side.
+        if (c.turn != 0) {
+            EXPECT_TRUE(gltest::samePictureWithinAPixel(both.software, both.gl)) << c.name;
+        } else {
+            EXPECT_TRUE(gltest::samePicture(both.software, both.gl)) << c.name;
+        }
         if (c.turn == 0 && c.at.size.width * 2 == float(c.w) && !c.flip) {
             // At its size, every pixel is the picture's own.
             const int x0 = int(c.at.origin.x * 2), y0 = kH - int((c.at.origin.y + c.at.size.height) * 2);
@@ -314,6 +319,41 @@ TEST_F(GlesRendererTest, PicturesOfAnySizeSampleLikeTheSoftwareRenderer) {
                     ASSERT_EQ(pixel(both.gl, x0 + x, y0 + y), pixel(img, x, y)) << c.name << " at " << x << "," << y;
         }
     }
+}
+
+// A turned triangle over a window-sized picture at one texel a pixel shows
+// every pixel's own texel: the picture's coordinates written in its colours
+// come back where they were (the software renderer's triangles stray by one
+// texel for about half the pixels; GL must not).
+TEST_F(GlesRendererTest, TrianglesAtOneTexelAPixelTakeTheExactTexel) {
+    const Image where = bench::paintImage(kW, kH, [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(x % 256), p[1] = uint8_t(x / 256 * 16 + y / 256), p[2] = uint8_t(y % 256), p[3] = 255;
+    });
+    Pictures pics(gl());
+    Texture* picture = pics.add(where);
+    const float points[3][2] = {{100.3f, 50.7f}, {300.2f, 60.1f}, {120.4f, 250.9f}};
+    Vertex v[3];
+    for (int i = 0; i < 3; ++i) {
+        const float px = points[i][0] * 2, py = kH - points[i][1] * 2;
+        v[i] = Vertex{points[i][0], points[i][1], px / kW, py / kH, Color4B{}};
+    }
+    const int idx[3] = {0, 1, 2};
+    gl().setClearColor(Color4B{0, 0, 0, 0});
+    gl().beginFrame();
+    gl().drawTriangles(picture, v, 3, idx, 3, BlendMode::None);
+    gl().endFrame();
+    const Image shot = gl().readSurface();
+    gl().setClearColor(Color4B{0, 0, 0, 255});
+    int covered = 0, wrong = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Rgba c = pixel(shot, x, y);
+            if (c.a == 0) continue;
+            ++covered;
+            wrong += c.r + (c.g / 16) * 256 != x || c.b + (c.g % 16) * 256 != y;
+        }
+    EXPECT_GT(covered, 40000);  // about half of 400 x 380 pixels
+    EXPECT_EQ(wrong, 0) << "of " << covered;
 }
 
 // Consecutive draws with the same texture, blend and clip are one draw call;

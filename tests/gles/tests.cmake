@@ -2,7 +2,7 @@
 # against the software one, screens and states of the game drawn by both, and
 # a context lost and made anew.
 set(GLES_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
-add_executable(gles_tests ${GLES_TEST_DIR}/test_gles_renderer.cpp
+add_executable(gles_tests ${GLES_TEST_DIR}/test_gles_renderer.cpp ${GLES_TEST_DIR}/test_gles_screens.cpp
                ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 target_link_libraries(gles_tests PRIVATE gamecode engine GTest::gtest PkgConfig::GLES)
 target_include_directories(gles_tests PRIVATE ${CMAKE_SOURCE_DIR}/Classes)

@@ -762,37 +762,57 @@ void GlesRenderer::setClip(const Rect& rect) {
 
 namespace {
 
-// An axis-aligned, uniformly tinted quad drawn smaller than three quarters of
-// its picture on either side: the software renderer averages such copies.
-bool reducedAxisQuad(const Vertex* v, int vertexCount, int indexCount, float sx, float sy, int pw, int ph) {
-    if (vertexCount != 4 || indexCount != 6) return false;
-    float minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+// A uniformly tinted quad whose corners lie on an axis-aligned rectangle in
+// target pixels, with the texture's axes along the rectangle's (no quarter
+// turn). The software renderer copies such quads to whole pixels, and
+// averages them when they are smaller than three quarters of their picture.
+struct AxisQuad {
+    bool axis = false;
+    bool reduced = false;
+    float u0 = 0, v0 = 0;        // texture coordinates at the top-left corner
+    float stepU = 1, stepV = 1;  // the fixed-point step against the exact one
+};
+
+AxisQuad axisQuad(const float* px, const float* py, const Vertex* v, int vertexCount, int indexCount, int pw, int ph) {
+    AxisQuad q;
+    if (vertexCount != 4 || indexCount != 6) return q;
+    constexpr float eps = 0.01f;
+    const float minX = std::min({px[0], px[1], px[2], px[3]}), maxX = std::max({px[0], px[1], px[2], px[3]});
+    const float minY = std::min({py[0], py[1], py[2], py[3]}), maxY = std::max({py[0], py[1], py[2], py[3]});
+    if (maxX - minX < eps || maxY - minY < eps) return q;
     float minU = v[0].u, maxU = v[0].u, minV = v[0].v, maxV = v[0].v;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, v[i].x), maxX = std::max(maxX, v[i].x);
-        minY = std::min(minY, v[i].y), maxY = std::max(maxY, v[i].y);
+    for (int i = 0; i < 4; ++i) {
+        const bool onX = std::fabs(px[i] - minX) < eps || std::fabs(px[i] - maxX) < eps;
+        const bool onY = std::fabs(py[i] - minY) < eps || std::fabs(py[i] - maxY) < eps;
+        if (!onX || !onY) return q;
+        if (v[i].color.r != v[0].color.r || v[i].color.g != v[0].color.g || v[i].color.b != v[0].color.b ||
+            v[i].color.a != v[0].color.a)
+            return q;
         minU = std::min(minU, v[i].u), maxU = std::max(maxU, v[i].u);
         minV = std::min(minV, v[i].v), maxV = std::max(maxV, v[i].v);
     }
-    constexpr float eps = 0.01f;
-    for (int i = 0; i < 4; ++i) {
-        const bool onX = std::fabs(v[i].x - minX) * sx < eps || std::fabs(v[i].x - maxX) * sx < eps;
-        const bool onY = std::fabs(v[i].y - minY) * sy < eps || std::fabs(v[i].y - maxY) * sy < eps;
-        if (!onX || !onY) return false;
-        if (v[i].color.r != v[0].color.r || v[i].color.g != v[0].color.g || v[i].color.b != v[0].color.b ||
-            v[i].color.a != v[0].color.a)
-            return false;
-    }
-    // Texture axes must follow the quad's (no quarter turn).
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j) {
-            const bool sameX = std::fabs(v[i].x - v[j].x) * sx < eps;
-            const bool sameU = std::fabs(v[i].u - v[j].u) < 1e-5f;
-            if (sameX != sameU) return false;
+            if ((std::fabs(px[i] - px[j]) < eps) != (std::fabs(v[i].u - v[j].u) < 1e-5f)) return q;
+            if ((std::fabs(py[i] - py[j]) < eps) != (std::fabs(v[i].v - v[j].v) < 1e-5f)) return q;
         }
-    const float dw = (maxX - minX) * sx, dh = (maxY - minY) * sy;
+    q.axis = true;
     const float srcW = (maxU - minU) * float(pw), srcH = (maxV - minV) * float(ph);
-    return dw * 4 < srcW * 3 || dh * 4 < srcH * 3;
+    q.reduced = (maxX - minX) * 4 < srcW * 3 || (maxY - minY) * 4 < srcH * 3;
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(px[i] - minX) < eps) q.u0 = v[i].u;
+        if (std::fabs(py[i] - minY) < eps) q.v0 = v[i].v;
+    }
+    // The software renderer steps src / dst in 16.16 fixed point, truncated.
+    const long dstW = std::lround(maxX) - std::lround(minX), dstH = std::lround(maxY) - std::lround(minY);
+    const long sw = std::lround(srcW), sh = std::lround(srcH);
+    if (dstW > 0 && dstH > 0 && sw > 0 && sh > 0 && std::fabs(srcW - float(sw)) < 0.01f &&
+        std::fabs(srcH - float(sh)) < 0.01f) {
+        const double incX = double((int64_t(sw) << 16) / dstW), incY = double((int64_t(sh) << 16) / dstH);
+        q.stepU = float(incX * double(dstW) / 65536.0 / double(sw));
+        q.stepV = float(incY * double(dstH) / 65536.0 / double(sh));
+    }
+    return q;
 }
 
 }  // namespace
@@ -809,9 +829,13 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
     TexData* d = texture ? dataOf(texture) : dataOf(impl.white);
     const GLuint tex = impl.ensure(d);
     if (!tex) return;
-    GLint filter = GL_NEAREST;
-    if (texture && reducedAxisQuad(vertices, vertexCount, indexCount, impl.scaleX(), impl.scaleY(), d->pw, d->ph))
-        filter = GL_LINEAR;
+    // Target pixels (origin top left), as the software renderer maps them.
+    const float sx = impl.scaleX(), sy = impl.scaleY(), th = float(impl.targetHeight());
+    float px[4] = {0, 0, 0, 0}, py[4] = {0, 0, 0, 0};
+    if (vertexCount == 4)
+        for (int i = 0; i < 4; ++i) px[i] = vertices[i].x * sx, py[i] = th - vertices[i].y * sy;
+    const AxisQuad q = axisQuad(px, py, vertices, vertexCount, indexCount, d->pw, d->ph);
+    const GLint filter = texture && q.reduced ? GL_LINEAR : GL_NEAREST;
     impl.join(d, tex, blend, filter, size_t(vertexCount));
     const uint16_t base = uint16_t(impl.verts.size());
     for (int i = 0; i < vertexCount; ++i) {
@@ -820,8 +844,33 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
             impl.verts.resize(base);  // no finite place: nothing of it is drawn
             return;
         }
-        impl.verts.push_back(GVertex{v.x, v.y, texture ? v.u : 0.5f, texture ? v.v : 0.5f, v.color.r, v.color.g,
-                                     v.color.b, v.color.a});
+        float x = v.x, y = v.y, u = texture ? v.u : 0.5f, tv = texture ? v.v : 0.5f;
+        const float vx = v.x * sx, vy = th - v.y * sy;
+        if (std::fabs(vx) < 1e7f && std::fabs(vy) < 1e7f) {
+            if (q.axis) {
+                // Corners on whole pixels, as the software renderer copies them.
+                x = float(std::lround(vx)) / sx;
+                y = (th - float(std::lround(vy))) / sy;
+                if (texture && !q.reduced) {
+                    // Nearest texels stepped in 16.16 fixed point, as the
+                    // software renderer enlarges: the same texel at ties.
+                    u = q.u0 + (u - q.u0) * q.stepU;
+                    tv = q.v0 + (tv - q.v0) * q.stepV;
+                }
+            } else {
+                // The software renderer's triangles start from whole pixels
+                // and whole texels (its vertices are cut to integers): the
+                // same triangles cover the same pixels and sample alike.
+                x = std::trunc(vx) / sx;
+                y = (th - std::trunc(vy)) / sy;
+                if (texture) {
+                    u = std::trunc(v.u * float(d->pw)) / float(d->pw);
+                    tv = std::trunc(v.v * float(d->ph)) / float(d->ph);
+                }
+            }
+        }
+        impl.verts.push_back(GVertex{x, y, u, tv, v.color.r, v.color.g, v.color.b,
+                                     v.color.a});
     }
     for (int i = 0; i < indexCount - indexCount % 3; ++i) impl.idx.push_back(uint16_t(base + indices[i]));
 }
