@@ -5,7 +5,7 @@ set(GLES_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_executable(gles_tests ${GLES_TEST_DIR}/test_gles_renderer.cpp ${GLES_TEST_DIR}/test_gles_screens.cpp
                ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 target_link_libraries(gles_tests PRIVATE gamecode engine GTest::gtest PkgConfig::GLES)
-target_include_directories(gles_tests PRIVATE ${CMAKE_SOURCE_DIR}/Classes)
+target_include_directories(gles_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes)
 target_compile_definitions(gles_tests PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
 add_dependencies(gles_tests assets)
 add_test(NAME gles_tests COMMAND gles_tests)
