@@ -96,7 +96,10 @@ inline ::testing::AssertionResult samePicture(const engine::Image& software, con
 // take a texel one to the left or one up for about half the pixels even at
 // one texel a pixel (GL takes the exact one): on a detailed scene that noise
 // alone is a mean difference near 2 and 1 to 2 % of pixels far off.
-inline ::testing::AssertionResult samePictureWithinAPixel(const engine::Image& software, const engine::Image& gl) {
+// Where the scene is enlarged (the near edge of a flip), one texel is more
+// than one pixel: radius says how many pixels a texel may stray by.
+inline ::testing::AssertionResult samePictureWithinAPixel(const engine::Image& software, const engine::Image& gl,
+                                                          int radius = 1) {
     const Difference plain = compare(software, gl);
     if (plain.farOff >= 1) return ::testing::AssertionFailure() << "pictures of different sizes";
     const int w = gl.width, h = gl.height;
@@ -105,8 +108,8 @@ inline ::testing::AssertionResult samePictureWithinAPixel(const engine::Image& s
         for (int x = 0; x < w; ++x) {
             const uint8_t* a = &gl.rgba[(size_t(y) * w + x) * 4];
             int bestMost = 256, bestSum = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx) {
                     const int sx = x + dx, sy = y + dy;
                     if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
                     const uint8_t* b = &software.rgba[(size_t(sy) * w + sx) * 4];
@@ -124,7 +127,7 @@ inline ::testing::AssertionResult samePictureWithinAPixel(const engine::Image& s
     const double pixels = double(w) * double(h);
     const double mean = double(sum) / (pixels * 4), share = double(off) / pixels;
     if (mean < 2.0 && share <= 0.005) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "within a pixel: mean difference " << mean << " of 255, " << share * 100
+    return ::testing::AssertionFailure() << "within " << radius << " pixels: mean difference " << mean << " of 255, " << share * 100
                                          << " % of pixels far off (plainly " << plain.meanPerChannel << " and "
                                          << plain.farOff * 100 << " %)";
 }

@@ -91,15 +91,16 @@ std::pair<Pictures, Pictures> onBoth(const Tour& tour) {
 
 // Pictures whose name starts with one of these are drawn by the software
 // renderer through SDL's triangles, whose texels stray by one (see
-// samePictureWithinAPixel); all others are held to the plain measure.
-bool throughTriangles(const std::string& name, const std::vector<std::string>& meshes) {
-    for (const std::string& m : meshes)
-        if (name.rfind(m, 0) == 0) return true;
-    return false;
+// samePictureWithinAPixel), with the pixels a texel may stray by there; all
+// others are held to the plain measure.
+using Meshes = std::vector<std::pair<std::string, int>>;
+int strayPixels(const std::string& name, const Meshes& meshes) {
+    for (const auto& [prefix, radius] : meshes)
+        if (name.rfind(prefix, 0) == 0) return radius;
+    return 0;
 }
 
-void expectSame(const std::pair<Pictures, Pictures>& both, size_t expectedCount,
-                const std::vector<std::string>& meshes = {}) {
+void expectSame(const std::pair<Pictures, Pictures>& both, size_t expectedCount, const Meshes& meshes = {}) {
     EXPECT_EQ(both.first.size(), expectedCount);
     EXPECT_EQ(both.second.size(), expectedCount);
     const char* keep = std::getenv("GLES_TEST_PICTURES");  // a directory to look at the pictures in
@@ -107,8 +108,8 @@ void expectSame(const std::pair<Pictures, Pictures>& both, size_t expectedCount,
         auto it = both.second.find(name);
         ASSERT_NE(it, both.second.end()) << name;
         const gltest::Difference d = gltest::compare(software, it->second);
-        if (throughTriangles(name, meshes)) {
-            EXPECT_TRUE(gltest::samePictureWithinAPixel(software, it->second)) << name;
+        if (const int radius = strayPixels(name, meshes)) {
+            EXPECT_TRUE(gltest::samePictureWithinAPixel(software, it->second, radius)) << name;
         } else {
             EXPECT_TRUE(gltest::samePicture(software, it->second)) << name;
         }
@@ -207,16 +208,18 @@ TEST(GlesScreens, EveryTransitionAtThreePointsMatchesTheSoftwareRenderer) {
             game.wait(0.5);
         }
     });
-    // Tiles, flips, the page, wipes, splits: window pictures through meshes.
-    std::vector<std::string> meshes;
+    // Tiles, the page, wipes, splits: window pictures through meshes; the
+    // flips enlarge their near edge up to twice.
+    Meshes meshes;
     for (TransitionKind k : {TransitionKind::FadeTilesBottomLeft, TransitionKind::FadeTilesDown,
-                             TransitionKind::FadeTilesTopRight, TransitionKind::FadeTilesUp, TransitionKind::FlipAngular,
-                             TransitionKind::FlipX, TransitionKind::FlipY, TransitionKind::PageTurn,
+                             TransitionKind::FadeTilesTopRight, TransitionKind::FadeTilesUp, TransitionKind::PageTurn,
                              TransitionKind::Progress, TransitionKind::ProgressRadialCCW,
                              TransitionKind::ProgressRadialCW, TransitionKind::SplitCols, TransitionKind::SplitRows,
-                             TransitionKind::TurnOffTiles, TransitionKind::ZoomFlipAngular, TransitionKind::ZoomFlipX,
-                             TransitionKind::ZoomFlipY})
-        meshes.push_back("transition " + std::to_string(int(k)) + " ");
+                             TransitionKind::TurnOffTiles})
+        meshes.emplace_back("transition " + std::to_string(int(k)) + " ", 1);
+    for (TransitionKind k : {TransitionKind::FlipAngular, TransitionKind::FlipX, TransitionKind::FlipY,
+                             TransitionKind::ZoomFlipAngular, TransitionKind::ZoomFlipX, TransitionKind::ZoomFlipY})
+        meshes.emplace_back("transition " + std::to_string(int(k)) + " ", 2);
     expectSame(both, size_t(kTransitionKindCount) * 3, meshes);
 }
 
@@ -253,7 +256,7 @@ TEST(GlesScreens, ThreeHundredParticlesMatchTheSoftwareRenderer) {
         EXPECT_GE(ps->particleCount(), 280u);
         out["300 particles"] = run.picture(r);
     });
-    expectSame(both, 1, {"300 particles"});  // turned quads: SDL's triangles
+    expectSame(both, 1, {{"300 particles", 1}});  // turned quads: SDL's triangles
     std::remove(file.c_str());
     rmdir(dir);
 }
