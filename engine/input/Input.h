@@ -4,6 +4,8 @@
 // (origin bottom left) through the GL view.
 #pragma once
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Base.h"
@@ -69,6 +71,12 @@ public:
     static constexpr int kMenuPriority = -128;
 
     static TouchDispatcher& shared();
+    TouchDispatcher() = default;
+    // Frees the touches still down (a finger on the screen as the program
+    // ends); no handler hears of them any more.
+    ~TouchDispatcher();
+    TouchDispatcher(const TouchDispatcher&) = delete;
+    TouchDispatcher& operator=(const TouchDispatcher&) = delete;
     void addSingleHandler(SingleTouchHandler* handler, int priority, bool swallows);
     void addMultiHandler(MultiTouchHandler* handler, int priority);
     void removeHandler(const void* handler);  // either kind
@@ -90,7 +98,7 @@ private:
         SingleTouchHandler* handler;
         int priority;
         bool swallows;
-        std::vector<int> claimed;  // touch ids claimed by this handler
+        std::unordered_set<int> claimed;  // touch ids claimed by this handler
         bool removed = false;
         long order = 0;
     };
@@ -100,14 +108,22 @@ private:
         bool removed = false;
         long order = 0;
     };
+    struct LiveTouch {
+        Touch* touch;
+        long order;  // when it went down: cancelAll ends touches in that order
+    };
     void dispatch(TouchPhase phase, Touch* touch);
     void flushPending();
+    Touch* findLive(int id) const;
+    void forgetLive(int id);
 
     std::vector<SingleEntry> singles_;
     std::vector<MultiEntry> multis_;
     std::vector<SingleEntry> pendingSingles_;
     std::vector<MultiEntry> pendingMultis_;
-    std::vector<Touch*> live_;
+    // By id: a device may hold many fingers, and every event looks its touch up.
+    std::unordered_map<int, LiveTouch> live_;
+    long nextTouchOrder_ = 0;
     int dispatching_ = 0;
     long nextOrder_ = 0;
     bool enabled_ = true;

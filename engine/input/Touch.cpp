@@ -65,6 +65,11 @@ TouchDispatcher& TouchDispatcher::shared() {
     return dispatcher;
 }
 
+TouchDispatcher::~TouchDispatcher() {
+    for (auto& [id, live] : live_) live.touch->release();
+    live_.clear();
+}
+
 void TouchDispatcher::addSingleHandler(SingleTouchHandler* handler, int priority, bool swallows) {
     if (!handler) return;
     for (const SingleEntry& e : singles_)
@@ -161,13 +166,13 @@ void TouchDispatcher::dispatch(TouchPhase phase, Touch* touch) {
             if (e.handler->onTouchBegan(touch)) {
                 SingleEntry& after = singles_[i];
                 if (!after.removed) {
-                    after.claimed.push_back(id);
+                    after.claimed.insert(id);
                     swallowed = after.swallows;
                 }
             }
             continue;
         }
-        auto claim = std::find(e.claimed.begin(), e.claimed.end(), id);
+        auto claim = e.claimed.find(id);
         if (claim == e.claimed.end()) continue;
         if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) e.claimed.erase(claim);
         swallowed = e.swallows;
@@ -194,29 +199,28 @@ void TouchDispatcher::dispatch(TouchPhase phase, Touch* touch) {
     if (--dispatching_ == 0) flushPending();
 }
 
-namespace {
-Touch* findTouch(const std::vector<Touch*>& live, int id) {
-    for (Touch* t : live)
-        if (t->id() == id) return t;
-    return nullptr;
+Touch* TouchDispatcher::findLive(int id) const {
+    auto it = live_.find(id);
+    return it == live_.end() ? nullptr : it->second.touch;
 }
-}  // namespace
+
+void TouchDispatcher::forgetLive(int id) { live_.erase(id); }
 
 void TouchDispatcher::touchDown(int id, Point surfacePixels) {
     if (!enabled_) return;
-    if (findTouch(live_, id)) {
+    if (findLive(id)) {
         // The device lost an up: end the old touch cleanly before the new one.
         Log::write(LogPriority::Warn, kEngineTag, "touch %d went down twice; cancelling the first", id);
         touchCancel(id, surfacePixels);
     }
     auto* touch = new Touch(id, surfacePixels);
-    live_.push_back(touch);
+    live_[id] = LiveTouch{touch, nextTouchOrder_++};
     dispatch(TouchPhase::Began, touch);
 }
 
 void TouchDispatcher::touchMove(int id, Point surfacePixels) {
     if (!enabled_) return;
-    Touch* touch = findTouch(live_, id);
+    Touch* touch = findLive(id);
     if (!touch) {
         Log::write(LogPriority::Warn, kEngineTag, "touch %d moved without going down; ignored", id);
         return;
@@ -226,12 +230,12 @@ void TouchDispatcher::touchMove(int id, Point surfacePixels) {
 }
 
 void TouchDispatcher::touchUp(int id, Point surfacePixels) {
-    Touch* touch = findTouch(live_, id);
+    Touch* touch = findLive(id);
     if (!touch) {
         if (enabled_) Log::write(LogPriority::Warn, kEngineTag, "touch %d went up without going down; ignored", id);
         return;
     }
-    std::erase(live_, touch);
+    forgetLive(id);
     touch->moveTo(surfacePixels);
     // While disabled the end is not delivered as such, but whoever claimed the
     // touch hears that it is over, so no handler stays stuck tracking it.
@@ -240,20 +244,23 @@ void TouchDispatcher::touchUp(int id, Point surfacePixels) {
 }
 
 void TouchDispatcher::touchCancel(int id, Point surfacePixels) {
-    Touch* touch = findTouch(live_, id);
+    Touch* touch = findLive(id);
     if (!touch) return;
-    std::erase(live_, touch);
+    forgetLive(id);
     touch->moveTo(surfacePixels);
     dispatch(TouchPhase::Cancelled, touch);
     touch->release();
 }
 
 void TouchDispatcher::cancelAll() {
-    std::vector<Touch*> touches;
-    touches.swap(live_);
-    for (Touch* touch : touches) {
-        dispatch(TouchPhase::Cancelled, touch);
-        touch->release();
+    std::vector<LiveTouch> touches;
+    touches.reserve(live_.size());
+    for (const auto& [id, live] : live_) touches.push_back(live);
+    live_.clear();
+    std::sort(touches.begin(), touches.end(), [](const LiveTouch& a, const LiveTouch& b) { return a.order < b.order; });
+    for (const LiveTouch& live : touches) {
+        dispatch(TouchPhase::Cancelled, live.touch);
+        live.touch->release();
     }
 }
 

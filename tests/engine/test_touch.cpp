@@ -261,6 +261,58 @@ TEST_F(TouchTest, CancelAllEndsEveryLiveTouchAsCancelled) {
     EXPECT_EQ(log, (Events{"a.began#1", "a.began#2", "a.cancelled#1", "a.cancelled#2"}));
 }
 
+// Many fingers at once (40,000 ids, all down together): each touch keeps its
+// own claim, ups in any order end the right touch, and a cancel-all ends the
+// rest in the order they went down, whatever their ids.
+TEST_F(TouchTest, ManyLiveTouchesKeepTheirClaimsAndCancelInOrderOfGoingDown) {
+    constexpr int kTouches = 40000;
+    struct Counting : SingleTouchHandler {
+        bool onTouchBegan(Touch* t) override { return t->id() % 3 != 0; }  // every third is declined
+        void onTouchEnded(Touch* t) override { ended.push_back(t->id()); }
+        void onTouchCancelled(Touch* t) override { cancelled.push_back(t->id()); }
+        std::vector<int> ended, cancelled;
+    } counting;
+    td().addSingleHandler(&counting, 0, true);
+    // Ids not in ascending order of going down, so an order by id would show.
+    auto idOf = [](int k) { return int((long long)k * 7919 % kTouches); };
+    for (int k = 0; k < kTouches; ++k) td().touchDown(idOf(k), Point(1, 1));
+    for (int k = kTouches - 1; k >= 0; k -= 2) td().touchUp(idOf(k), Point(1, 1));
+    td().cancelAll();
+    std::vector<int> wantEnded, wantCancelled;
+    for (int k = kTouches - 1; k >= 0; k -= 2)
+        if (idOf(k) % 3 != 0) wantEnded.push_back(idOf(k));
+    for (int k = 0; k < kTouches; k += 2)
+        if (idOf(k) % 3 != 0) wantCancelled.push_back(idOf(k));
+    EXPECT_EQ(counting.ended, wantEnded);
+    EXPECT_EQ(counting.cancelled, wantCancelled);
+    // Nothing is left: a second cancel-all and late ups reach nobody.
+    td().cancelAll();
+    td().touchUp(idOf(0), Point(1, 1));
+    EXPECT_EQ(counting.cancelled.size(), wantCancelled.size());
+}
+
+// A finger still on the screen when the dispatcher goes (the program ends):
+// the dispatcher gives up its reference to the touch instead of leaking it.
+TEST_F(TouchTest, ATouchStillDownIsReleasedWithTheDispatcher) {
+    struct Keeper : SingleTouchHandler {
+        bool onTouchBegan(Touch* t) override {
+            kept = t;
+            t->retain();
+            return true;
+        }
+        Touch* kept = nullptr;
+    } keeper;
+    {
+        TouchDispatcher own;
+        own.addSingleHandler(&keeper, 0, true);
+        own.touchDown(5, Point(1, 1));
+        ASSERT_NE(keeper.kept, nullptr);
+        EXPECT_EQ(keeper.kept->retainCount(), 2u);
+    }
+    EXPECT_EQ(keeper.kept->retainCount(), 1u) << "the dispatcher kept its reference";
+    keeper.kept->release();
+}
+
 TEST_F(TouchTest, DisabledDispatcherDropsTouchesButReleasesClaims) {
     Single a("a", &log, true);
     Multi m("m", &log);
