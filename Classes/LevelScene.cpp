@@ -1,6 +1,7 @@
 #include "LevelScene.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "GameEntry.h"
@@ -46,6 +47,14 @@ constexpr int kN = levels::kObjectCount;
 
 using design_space::at;
 using design_space::meanScale;
+
+// The score and the hints are stored as ints: a stored value at the edge of
+// the range stays there rather than wrapping round to the other end.
+int saturatingAdd(int value, int change) {
+    int sum = 0;
+    if (!__builtin_add_overflow(value, change, &sum)) return sum;
+    return change > 0 ? INT_MAX : INT_MIN;
+}
 
 void buttonScale(engine::Node* node, levels::ButtonScale kind, float factor) {
     const float s = meanScale();
@@ -354,12 +363,12 @@ void LevelScene::remove_obj1(engine::Node* object) {
 void LevelScene::showScore() { scoreLabel_->setString(engine::format(row_->scoreFormat, score_global)); }
 
 void LevelScene::value10() {
-    score_global += 10;
+    score_global = saturatingAdd(score_global, 10);
     showScore();
 }
 
 void LevelScene::value5() {
-    score_global -= 5;
+    score_global = saturatingAdd(score_global, -5);
     showScore();
 }
 
@@ -377,7 +386,7 @@ void LevelScene::beginCompletion() {
     completionLabel_->setScale(meanScale());
     addChild(completionLabel_);
 
-    hint_global += 1;
+    hint_global = saturatingAdd(hint_global, 1);
     level = n;
     if (row_->logsScoreOnCompletion)
         engine::Log::write(engine::LogPriority::Debug, GameEntry::kLogTag, "%d", score_global);

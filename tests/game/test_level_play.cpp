@@ -3,6 +3,7 @@
 // objects, and the fifteenth find through to the completed screen.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <set>
 
@@ -395,4 +396,50 @@ TEST(LevelPlay, AfterTheEighthFindThePanelEmptiesSlotBySlot) {
         }
     }
     EXPECT_TRUE(lv.isCompletionStarted());
+}
+
+// Stored progress at the edge of the int range: the score and the hints stop
+// there (a wrap would turn the best score into the worst) and are stored back
+// as they stand.
+TEST(LevelPlay, ScoreAndHintsStopAtTheEdgesOfTheIntRange) {
+    struct Case {
+        int stored;
+        bool find;  // a find (+10) or a miss above the free band (-5)
+    } cases[] = {{INT_MAX, true}, {INT_MAX - 3, true}, {INT_MIN, false}, {INT_MIN + 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored a=" << c.stored << (c.find ? ", a find" : ", a miss"));
+        LevelPlay play(1);
+        // What a launch reads: the stored values come back with the foreground.
+        play.game.background();
+        play.game.settings().setInt("a", c.stored);
+        play.game.settings().flush();
+        play.game.foreground();
+        ASSERT_EQ(score_global, c.stored);
+        if (c.find) {
+            const int i = play.clearListed();
+            ASSERT_NE(i, 0);
+            play.tapHome(i);
+            ASSERT_EQ(play.lv().foundFlag(i), 1);
+        } else {
+            const engine::Point p = play.emptySpotAbove();
+            play.game.tap(p.x, p.y);
+        }
+        play.game.wait(0.7);
+        const int edge = c.find ? INT_MAX : INT_MIN;
+        EXPECT_EQ(score_global, edge);
+        EXPECT_EQ(play.lv().scoreLabel()->getString(), std::to_string(edge));
+        play.game.background();
+        EXPECT_EQ(play.game.settings().getInt("a", 0), edge);
+        play.game.foreground();
+    }
+}
+
+TEST(LevelPlay, AWonLevelGrantsNoHintPastTheIntRange) {
+    LevelPlay play(2);
+    hint_global = INT_MAX;
+    ASSERT_EQ(play.findAllButOne().size(), 14u);
+    play.tapHome(play.panel().at(0));
+    play.game.wait(3.1);
+    ASSERT_TRUE(play.lv().isCompletionStarted());
+    EXPECT_EQ(hint_global, INT_MAX);
 }
