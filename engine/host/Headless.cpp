@@ -1,13 +1,17 @@
 // The headless host: no display, no sound device, a fixed step of 1/60 s, and
 // a script read line by line (so a driver can talk to it through pipes).
 // Nothing is drawn unless a picture is asked for.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <memory>
 
 #include "engine/audio/Audio.h"
@@ -22,6 +26,10 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 constexpr const char* kTag = "host";
+// Window points beyond this are as far off the screen as any: clamped before
+// they become surface pixels, where 3.4e38 would overflow to infinity and
+// reach the game as no place at all.
+constexpr float kFarPoint = 1.0e6f;
 
 bool parseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;
@@ -41,8 +49,63 @@ bool parseInt(const std::string& s, long long& out) {
 
 void stepFrames(long long n) {
     Director& d = Director::shared();
-    for (long long i = 0; i < n; ++i) d.drawFrame(kStep);
+    for (long long i = 0; i < n; ++i) {
+        d.drawFrame(kStep);
+        // A long wait must not pile up what the frames log and play.
+        collectRecords();
+    }
 }
+
+// Lines from a file descriptor, never holding more than one line of at most
+// `limit` bytes (and one read's worth) in memory. Reads return what is there,
+// so a line is handed on as soon as its newline arrives through a pipe.
+class LineReader {
+public:
+    enum class Result { Line, End, TooLong, Failed };
+
+    LineReader(int fd, size_t limit) : fd_(fd), limit_(limit) {}
+
+    Result next(std::string& line) {
+        for (;;) {
+            const size_t newline = buffer_.find('\n', start_);
+            if (newline != std::string::npos) {
+                if (newline - start_ > limit_) return Result::TooLong;
+                line.assign(buffer_, start_, newline - start_);
+                start_ = newline + 1;
+                return Result::Line;
+            }
+            if (buffer_.size() - start_ > limit_) return Result::TooLong;
+            if (ended_) {
+                if (start_ == buffer_.size()) return Result::End;
+                line.assign(buffer_, start_);  // a last line without its newline
+                start_ = buffer_.size();
+                return Result::Line;
+            }
+            if (start_ > 0) {
+                buffer_.erase(0, start_);
+                start_ = 0;
+            }
+            char chunk[64 * 1024];
+            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                error_ = errno;
+                return Result::Failed;
+            }
+            if (got == 0) ended_ = true;
+            else buffer_.append(chunk, size_t(got));
+        }
+    }
+    int error() const { return error_; }
+
+private:
+    int fd_;
+    size_t limit_;
+    std::string buffer_;
+    size_t start_ = 0;
+    bool ended_ = false;
+    int error_ = 0;
+};
 
 class ScriptRunner {
 public:
@@ -50,87 +113,150 @@ public:
 
     // Returns false for quit.
     bool run(const Command& c, std::string& error) {
-        const auto& a = c.args;
-        auto want = [&](size_t n, const char* usage) {
-            if (a.size() == n) return true;
-            error = std::string("usage: ") + usage;
-            return false;
-        };
-        if (c.name == "wait") {
-            float s = 0;
-            if (!want(1, "wait SECONDS")) return true;
-            if (!parseFloat(a[0], s) || s < 0 || s > 1e6f) {
-                error = "wait needs a number of seconds >= 0, got " + a[0];
+        for (const Row& row : rows()) {
+            if (c.name != row.name) continue;
+            if (c.args.size() < row.minArgs || c.args.size() > row.maxArgs) {
+                error = std::string("usage: ") + row.usage;
                 return true;
             }
-            stepFrames(std::llround(double(s) * 60.0));
-        } else if (c.name == "frames") {
-            long long n = 0;
-            if (!want(1, "frames N")) return true;
-            if (!parseInt(a[0], n) || n < 0 || n > 100000000) {
-                error = "frames needs a count >= 0, got " + a[0];
-                return true;
-            }
-            stepFrames(n);
-        } else if (c.name == "tap") {
-            Point p;
-            if (!want(2, "tap X Y") || !point(a[0], a[1], p, error)) return true;
-            TouchDispatcher::shared().touchDown(0, p);
-            stepFrames(1);
-            TouchDispatcher::shared().touchUp(0, p);
-            stepFrames(1);
-        } else if (c.name == "down" || c.name == "move" || c.name == "up" || c.name == "cancel") {
-            long long id = 0;
-            Point p;
-            if (!want(3, "down|move|up|cancel ID X Y")) return true;
-            if (!parseInt(a[0], id) || id < 0 || id > 1000000) {
-                error = "touch id must be a number >= 0, got " + a[0];
-                return true;
-            }
-            if (!point(a[1], a[2], p, error)) return true;
-            TouchDispatcher& t = TouchDispatcher::shared();
-            if (c.name == "down") t.touchDown(int(id), p);
-            else if (c.name == "move") t.touchMove(int(id), p);
-            else if (c.name == "up") t.touchUp(int(id), p);
-            else t.touchCancel(int(id), p);
-        } else if (c.name == "back") {
-            if (want(0, "back")) BackKeyDispatcher::shared().dispatch();
-        } else if (c.name == "pause") {
-            if (!want(0, "pause")) return true;
-            // A device cancels live touches when the app leaves the screen.
-            TouchDispatcher::shared().cancelAll();
-            game_.enterBackground();
-        } else if (c.name == "resume") {
-            if (want(0, "resume")) game_.enterForeground();
-        } else if (c.name == "seed") {
-            long long n = 0;
-            if (!want(1, "seed N")) return true;
-            if (!parseInt(a[0], n)) {
-                error = "seed needs a number, got " + a[0];
-                return true;
-            }
-            Random::seed(uint64_t(n));
-        } else if (c.name == "screenshot") {
-            if (!want(1, "screenshot FILE")) return true;
-            renderer_.beginFrame();
-            Director::shared().drawScene(renderer_);
-            renderer_.endFrame();
-            if (!renderer_.savePng(renderer_.readSurface(), a[0])) error = "cannot write " + a[0];
-        } else if (c.name == "dump") {
-            if (!want(0, "dump")) return true;
-            std::string line = dumpJson(game_);
-            line += '\n';
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fflush(stdout);
-        } else if (c.name == "quit") {
-            return false;
-        } else if (!game_.handleCommand(c.name, a, error)) {
-            error = "unknown command: " + c.name;
+            return (this->*row.handler)(c, error);
         }
+        if (!game_.handleCommand(c.name, c.args, error)) error = "unknown command: " + c.name;
         return true;
     }
 
 private:
+    using Handler = bool (ScriptRunner::*)(const Command&, std::string&);
+    // One script command: a new command is one row; its usage line is shown
+    // when the arguments do not fit and listed by `help`.
+    struct Row {
+        const char* name;
+        const char* usage;
+        const char* does;
+        size_t minArgs, maxArgs;
+        Handler handler;
+    };
+    static const std::vector<Row>& rows() {
+        static const std::vector<Row> table = {
+            {"wait", "wait SECONDS", "advance that many seconds in frames of 1/60 s", 1, 1, &ScriptRunner::wait},
+            {"frames", "frames N", "advance N frames of 1/60 s", 1, 1, &ScriptRunner::frames},
+            {"tap", "tap X Y", "touch 0 down at window point (X, Y), a frame, up, a frame", 2, 2, &ScriptRunner::tap},
+            {"down", "down ID X Y", "touch ID goes down at window point (X, Y); no frame", 3, 3, &ScriptRunner::phase},
+            {"move", "move ID X Y", "touch ID moves to (X, Y); no frame", 3, 3, &ScriptRunner::phase},
+            {"up", "up ID X Y", "touch ID goes up at (X, Y); no frame", 3, 3, &ScriptRunner::phase},
+            {"cancel", "cancel ID X Y", "touch ID is cancelled at (X, Y); no frame", 3, 3, &ScriptRunner::phase},
+            {"back", "back", "the Android back key", 0, 0, &ScriptRunner::back},
+            {"pause", "pause", "the app goes to the background (live touches are cancelled)", 0, 0,
+             &ScriptRunner::pause},
+            {"resume", "resume", "the app comes back to the foreground", 0, 0, &ScriptRunner::resume},
+            {"seed", "seed N", "seeds the random source", 1, 1, &ScriptRunner::seed},
+            {"screenshot", "screenshot FILE", "draws the running scene and saves FILE as PNG", 1, 1,
+             &ScriptRunner::screenshot},
+            {"dump", "dump", "one JSON object on one line of standard output", 0, 0, &ScriptRunner::dump},
+            {"help", "help", "lists the commands on standard output", 0, 0, &ScriptRunner::help},
+            {"quit", "quit", "ends the run", 0, 0, &ScriptRunner::quit},
+        };
+        return table;
+    }
+
+    bool wait(const Command& c, std::string& error) {
+        float s = 0;
+        if (!parseFloat(c.args[0], s) || s < 0 || s > 1e6f) {
+            error = "wait needs a number of seconds >= 0, got " + c.args[0];
+            return true;
+        }
+        stepFrames(std::llround(double(s) * 60.0));
+        return true;
+    }
+
+    bool frames(const Command& c, std::string& error) {
+        long long n = 0;
+        if (!parseInt(c.args[0], n) || n < 0 || n > 100000000) {
+            error = "frames needs a count >= 0, got " + c.args[0];
+            return true;
+        }
+        stepFrames(n);
+        return true;
+    }
+
+    bool tap(const Command& c, std::string& error) {
+        Point p;
+        if (!point(c.args[0], c.args[1], p, error)) return true;
+        TouchDispatcher::shared().touchDown(0, p);
+        stepFrames(1);
+        TouchDispatcher::shared().touchUp(0, p);
+        stepFrames(1);
+        return true;
+    }
+
+    bool phase(const Command& c, std::string& error) {
+        long long id = 0;
+        Point p;
+        if (!parseInt(c.args[0], id) || id < 0 || id > 1000000) {
+            error = "touch id must be a number >= 0, got " + c.args[0];
+            return true;
+        }
+        if (!point(c.args[1], c.args[2], p, error)) return true;
+        TouchDispatcher& t = TouchDispatcher::shared();
+        if (c.name == "down") t.touchDown(int(id), p);
+        else if (c.name == "move") t.touchMove(int(id), p);
+        else if (c.name == "up") t.touchUp(int(id), p);
+        else t.touchCancel(int(id), p);
+        return true;
+    }
+
+    bool back(const Command&, std::string&) {
+        BackKeyDispatcher::shared().dispatch();
+        return true;
+    }
+
+    bool pause(const Command&, std::string&) {
+        // A device cancels live touches when the app leaves the screen.
+        TouchDispatcher::shared().cancelAll();
+        game_.enterBackground();
+        return true;
+    }
+
+    bool resume(const Command&, std::string&) {
+        game_.enterForeground();
+        return true;
+    }
+
+    bool seed(const Command& c, std::string& error) {
+        long long n = 0;
+        if (!parseInt(c.args[0], n)) {
+            error = "seed needs a number, got " + c.args[0];
+            return true;
+        }
+        Random::seed(uint64_t(n));
+        return true;
+    }
+
+    bool screenshot(const Command& c, std::string& error) {
+        renderer_.beginFrame();
+        Director::shared().drawScene(renderer_);
+        renderer_.endFrame();
+        if (!renderer_.savePng(renderer_.readSurface(), c.args[0])) error = "cannot write " + c.args[0];
+        return true;
+    }
+
+    bool dump(const Command&, std::string&) {
+        std::string line = dumpJson(game_);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+
+    bool help(const Command&, std::string&) {
+        for (const Row& row : rows()) std::printf("%-28s %s\n", row.usage, row.does);
+        std::printf("%-28s %s\n", "(others)", "the game's own commands");
+        std::fflush(stdout);
+        return true;
+    }
+
+    bool quit(const Command&, std::string&) { return false; }
+
     // Window points to surface pixels, the way a device reports a finger.
     bool point(const std::string& xs, const std::string& ys, Point& out, std::string& error) {
         float x = 0, y = 0;
@@ -138,6 +264,8 @@ private:
             error = "bad point " + xs + " " + ys;
             return false;
         }
+        x = std::clamp(x, -kFarPoint, kFarPoint);
+        y = std::clamp(y, -kFarPoint, kFarPoint);
         out = GLView::shared().windowToSurface(Point(x, y));
         return true;
     }
@@ -146,6 +274,27 @@ private:
     Renderer& renderer_;
 };
 
+// Opens the script (stdin when none is named). Returns -1 with a message when
+// it cannot be read as lines: missing, unreadable, or a directory.
+int openScript(const std::string& path, std::string& error) {
+    const char* name = path.empty() ? "standard input" : path.c_str();
+    int fd = 0;
+    if (!path.empty()) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = std::string("cannot read script ") + name + ": " + std::strerror(errno);
+            return -1;
+        }
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        error = std::string("cannot read script ") + name + ": " + (S_ISDIR(st.st_mode) ? "a directory" : std::strerror(errno));
+        if (fd > 0) ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 int runHeadless(const Options& options, HostGame& game) {
@@ -153,16 +302,18 @@ int runHeadless(const Options& options, HostGame& game) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
-    std::unique_ptr<std::istream> file;
-    std::istream* in = &std::cin;
-    if (!options.script.empty()) {
-        file = std::make_unique<std::ifstream>(options.script);
-        if (!*file) {
-            std::fprintf(stderr, "error: cannot read script %s\n", options.script.c_str());
-            return 2;
-        }
-        in = file.get();
+    std::string openError;
+    const int scriptFd = openScript(options.script, openError);
+    if (scriptFd < 0) {
+        std::fprintf(stderr, "error: %s\n", openError.c_str());
+        return 2;
     }
+    struct CloseScript {
+        int fd;
+        ~CloseScript() {
+            if (fd > 0) ::close(fd);
+        }
+    } closeScript{scriptFd};
 
     FileUtils::setAssetsDir(options.assets);
     FileUtils::setWritableDir(options.writable);
@@ -192,26 +343,43 @@ int runHeadless(const Options& options, HostGame& game) {
     director.setDrawingEnabled(false);  // the game's start must not turn drawing on
 
     ScriptRunner runner(game, *keptRenderer);
+    LineReader reader(scriptFd, kMaxScriptLine);
     std::string line;
     int lineNumber = 0;
-    bool rejected = false;
-    while (std::getline(*in, line)) {
+    int exitCode = 0;
+    auto reject = [&](int number, const std::string& why) {
+        exitCode = std::max(exitCode, 1);
+        std::fprintf(stderr, "error: line %d: %s\n", number, why.c_str());
+        std::fflush(stderr);
+        Log::write(LogPriority::Warn, kTag, "script line %d skipped: %s", number, why.c_str());
+    };
+    for (;;) {
+        const LineReader::Result got = reader.next(line);
+        if (got == LineReader::Result::End) break;
+        if (got == LineReader::Result::TooLong) {
+            // Whatever follows cannot be told apart from the rest of this line.
+            reject(lineNumber + 1, "longer than " + std::to_string(kMaxScriptLine) + " bytes; the script ends here");
+            break;
+        }
+        if (got == LineReader::Result::Failed) {
+            std::fprintf(stderr, "error: cannot read script %s after line %d: %s\n",
+                         options.script.empty() ? "standard input" : options.script.c_str(), lineNumber,
+                         std::strerror(reader.error()));
+            exitCode = 2;
+            break;
+        }
         ++lineNumber;
         Command c = parseLine(line, lineNumber);
         if (c.name.empty()) continue;
         std::string error;
         bool goOn = runner.run(c, error);
-        if (!error.empty()) {
-            rejected = true;
-            std::fprintf(stderr, "error: line %d: %s\n", lineNumber, error.c_str());
-            std::fflush(stderr);
-            Log::write(LogPriority::Warn, kTag, "script line %d skipped: %s", lineNumber, error.c_str());
-        }
+        collectRecords();
+        if (!error.empty()) reject(lineNumber, error);
         if (!goOn || director.isEnded()) break;
     }
     director.endNow();
     std::fflush(stdout);
-    return rejected ? 1 : 0;
+    return exitCode;
 }
 
 }  // namespace engine::host

@@ -81,11 +81,17 @@ struct Command {
 // fixed arguments is kept whole where a command takes text (java NAME TEXT).
 Command parseLine(const std::string& line, int lineNumber);
 
-// Runs the script; returns the process exit code: 0, or 1 when a line was
-// rejected (each rejected line prints "error: line N: <why>" on stderr and is
-// skipped), 2 when the host cannot start.
+// Longest script line the headless host takes, in bytes (without the newline).
+inline constexpr size_t kMaxScriptLine = 1024 * 1024;
+
+// Runs the script; returns the process exit code:
+//   0  every line ran;
+//   1  a line was rejected: each prints "error: line N: <why>" on stderr and is
+//      skipped; a line longer than kMaxScriptLine ends the run there;
+//   2  the host cannot start, or the script cannot be read (missing,
+//      unreadable, a directory, a read error part-way).
 //
-// Commands, one a line (# starts a comment):
+// Commands, one a line (# starts a comment); `help` lists them:
 //   wait S | frames N                advance S seconds / N frames of 1/60 s
 //   tap X Y                          touch 0 down at window point (X, Y), a frame, up, a frame
 //   down|move|up|cancel ID X Y       one touch phase, no frame
@@ -93,14 +99,27 @@ Command parseLine(const std::string& line, int lineNumber);
 //   seed N                           seeded random source
 //   screenshot FILE                  draws the running scene and saves FILE (PNG)
 //   dump                             one JSON object on one line of stdout, flushed
+//   help                             the command list on stdout
 //   quit                             ends the run (so does the end of input)
 // The script starts right after the renderer initialisation, before the first
 // frame (a first scene takes over at the first frame, as on a device). FILE
-// paths are taken as given (relative to the current directory).
+// paths are taken as given (relative to the current directory). Points are
+// clamped to +-1e6 window points.
 // Anything else goes to HostGame::handleCommand. The dump holds scene, stack,
 // scale_y, anchor ([x, y]), settings, log, audio, java and the game's fields;
-// log, audio and java hold what happened since the previous dump.
+// log, audio and java hold what happened since the previous dump, at most
+// kMaxRecords entries (and kMaxRecordBytes of text) each, the newest kept:
+// when older ones were dropped, "dropped" says how many of each.
 int runHeadless(const Options& options, HostGame& game);
+
+// Bounds of each list the dump reports (log lines, audio calls, Java calls).
+inline constexpr size_t kMaxRecords = 10000;
+inline constexpr size_t kMaxRecordBytes = 4 * 1024 * 1024;
+// Moves what the engine captured so far (log lines, the recording audio
+// engine's calls, Java call records) into the host's bounded lists for the
+// next dump. The headless host calls it after every frame and command; the
+// dump calls it first.
+void collectRecords();
 // The dump object as the headless host prints it (no newline).
 std::string dumpJson(HostGame& game);
 // Opens a window; returns the exit code. Fails with one line when there is no

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
@@ -285,6 +287,64 @@ std::string HostGame::sceneName() {
 
 namespace {
 
+// Text held by one record, for the byte bound.
+size_t textBytes(const LogEntry& e) { return e.tag.size() + e.text.size(); }
+size_t textBytes(const AudioCall& c) {
+    size_t n = c.call.size();
+    for (const AudioCall::Arg& a : c.args) n += a.text.size();
+    return n;
+}
+size_t textBytes(const jni::CallRecord& r) {
+    size_t n = r.className.size() + r.method.size() + r.signature.size();
+    for (const jni::Arg& a : r.args)
+        if (auto* s = std::get_if<std::string>(&a)) n += s->size();
+    return n;
+}
+
+// The newest records up to kMaxRecords and kMaxRecordBytes of text; older
+// ones are dropped and counted.
+template <class T>
+class BoundedList {
+public:
+    void add(std::vector<T>&& items) {
+        for (T& item : items) {
+            bytes_ += textBytes(item);
+            items_.push_back(std::move(item));
+            while (items_.size() > kMaxRecords || (bytes_ > kMaxRecordBytes && items_.size() > 1)) {
+                bytes_ -= textBytes(items_.front());
+                items_.pop_front();
+                ++dropped_;
+            }
+        }
+    }
+    // The records and the count dropped since the last take; both restart.
+    std::deque<T> take(long long& dropped) {
+        std::deque<T> out;
+        out.swap(items_);
+        dropped = dropped_;
+        dropped_ = 0;
+        bytes_ = 0;
+        return out;
+    }
+
+private:
+    std::deque<T> items_;
+    size_t bytes_ = 0;
+    long long dropped_ = 0;
+};
+
+struct Records {
+    std::mutex mutex;  // a driver may dump from another thread than the one that collects
+    BoundedList<LogEntry> log;
+    BoundedList<AudioCall> audio;
+    BoundedList<jni::CallRecord> java;
+};
+
+Records& records() {
+    static Records* r = new Records();  // used until the very end of the process
+    return *r;
+}
+
 void writeJniArg(Json& json, const jni::Arg& a) {
     if (auto* s = std::get_if<std::string>(&a)) json.value(*s);
     else if (auto* i = std::get_if<int>(&a)) json.value(*i);
@@ -294,7 +354,28 @@ void writeJniArg(Json& json, const jni::Arg& a) {
 
 }  // namespace
 
+void collectRecords() {
+    Records& r = records();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.log.add(Log::takeCaptured());
+    if (auto* rec = dynamic_cast<RecordingAudioEngine*>(&audio())) r.audio.add(rec->takeCalls());
+    r.java.add(jni::takeRecords());
+}
+
 std::string dumpJson(HostGame& game) {
+    collectRecords();
+    long long droppedLog = 0, droppedAudio = 0, droppedJava = 0;
+    std::deque<LogEntry> logLines;
+    std::deque<AudioCall> audioCalls;
+    std::deque<jni::CallRecord> javaCalls;
+    {
+        Records& r = records();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        logLines = r.log.take(droppedLog);
+        audioCalls = r.audio.take(droppedAudio);
+        javaCalls = r.java.take(droppedJava);
+    }
+
     Json json;
     Director& director = Director::shared();
     Scene* running = director.getRunningScene();
@@ -333,7 +414,7 @@ std::string dumpJson(HostGame& game) {
     json.endObject();
 
     json.key("log").beginArray();
-    for (const LogEntry& e : Log::takeCaptured()) {
+    for (const LogEntry& e : logLines) {
         json.beginObject();
         json.key("priority").value(std::string(1, Log::priorityLetter(e.priority)));
         json.key("tag").value(e.tag);
@@ -343,26 +424,24 @@ std::string dumpJson(HostGame& game) {
     json.endArray();
 
     json.key("audio").beginArray();
-    if (auto* rec = dynamic_cast<RecordingAudioEngine*>(&audio())) {
-        for (const AudioCall& c : rec->takeCalls()) {
-            json.beginObject();
-            json.key("call").value(c.call);
-            json.key("args").beginArray();
-            for (const AudioCall::Arg& a : c.args) {
-                if (a.kind == AudioCall::Arg::Text) json.value(a.text);
-                else if (a.kind == AudioCall::Arg::Bool) json.value(a.flag);
-                else if (double(float(a.number)) == a.number) json.value(float(a.number));  // 0.3f shows as 0.3
-                else json.value(a.number);
-            }
-            json.endArray();
-            json.key("id").value(c.id);
-            json.endObject();
+    for (const AudioCall& c : audioCalls) {
+        json.beginObject();
+        json.key("call").value(c.call);
+        json.key("args").beginArray();
+        for (const AudioCall::Arg& a : c.args) {
+            if (a.kind == AudioCall::Arg::Text) json.value(a.text);
+            else if (a.kind == AudioCall::Arg::Bool) json.value(a.flag);
+            else if (double(float(a.number)) == a.number) json.value(float(a.number));  // 0.3f shows as 0.3
+            else json.value(a.number);
         }
+        json.endArray();
+        json.key("id").value(c.id);
+        json.endObject();
     }
     json.endArray();
 
     json.key("java").beginArray();
-    for (const jni::CallRecord& r : jni::takeRecords()) {
+    for (const jni::CallRecord& r : javaCalls) {
         json.beginObject();
         json.key("class").value(r.className);
         json.key("method").value(r.method);
@@ -375,6 +454,13 @@ std::string dumpJson(HostGame& game) {
         json.endObject();
     }
     json.endArray();
+
+    if (droppedLog || droppedAudio || droppedJava) {
+        // The oldest records since the last dump went to keep memory bounded.
+        json.key("dropped").beginObject();
+        json.key("log").value(droppedLog).key("audio").value(droppedAudio).key("java").value(droppedJava);
+        json.endObject();
+    }
 
     game.addDumpFields(json);
     json.endObject();

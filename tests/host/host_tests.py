@@ -199,6 +199,88 @@ class Script(unittest.TestCase):
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
+    def test_a_script_that_cannot_be_read_ends_the_run_with_code_2(self):
+        work = tempfile.mkdtemp(prefix="host_unreadable_")
+        try:
+            code, dumps, err = run("dump\n", "--script", work)
+            self.assertEqual((code, dumps), (2, []), err)
+            self.assertIn("a directory", err)
+            # Standard input that is a directory: the same.
+            fd = os.open(work, os.O_RDONLY)
+            try:
+                p = subprocess.run([APP, "--writable", os.path.join(work, "w"), "--assets", work], stdin=fd,
+                                   capture_output=True, text=True, timeout=60, cwd=work)
+            finally:
+                os.close(fd)
+            self.assertEqual(p.returncode, 2, p.stderr)
+            self.assertIn("standard input", p.stderr)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+    def test_an_endless_line_ends_the_run_with_an_error(self):
+        # /dev/zero is one line without end: read within a bound, never into memory whole.
+        code, dumps, err = run("", "--script", "/dev/zero")
+        self.assertEqual(code, 1, err)
+        self.assertIn("error: line 1: longer than 1048576 bytes", err)
+        # From standard input: the lines before it run, nothing after it does.
+        code, dumps, err = run("frames 2\ndump\nframes 1 " + "x" * (1024 * 1024 + 10) + "\nframes 5\ndump\n")
+        self.assertEqual(code, 1, err)
+        self.assertEqual([d["frames"] for d in dumps], [2])
+        self.assertIn("error: line 3: longer than", err)
+        # A long line within the bound is an ordinary line.
+        code, dumps, err = run("frames 1\n# " + "y" * (1024 * 1024 - 2) + "\ndump\n")
+        self.assertEqual(code, 0, err)
+        self.assertEqual([d["frames"] for d in dumps], [1])
+
+    def test_every_command_says_its_usage_as_help_lists_it(self):
+        p = subprocess.run([APP, "--writable", tempfile.gettempdir() + "/host_help_w", "--assets", "."],
+                           input="help\n", capture_output=True, text=True, timeout=60)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        rows = [line for line in p.stdout.splitlines() if line and not line.startswith("(others)")]
+        usages = {line.split()[0]: line[:28].rstrip() for line in rows}
+        self.assertEqual(set(usages), {"wait", "frames", "tap", "down", "move", "up", "cancel", "back", "pause",
+                                       "resume", "seed", "screenshot", "dump", "help", "quit"})
+        names = sorted(usages)
+        code, _, err = run("".join(name + " 1 2 3 4\n" for name in names))
+        self.assertEqual(code, 1)
+        errors = [l.split(": ", 2)[2] for l in err.splitlines() if l.startswith("error: ")]
+        self.assertEqual(errors, ["usage: " + usages[name] for name in names])
+
+    def test_far_taps_stay_numbers(self):
+        code, dumps, err = run("frames 1\ntap 3.4e38 3.4e38\ndump\ntap -3.4e38 1e30\ndump\n")
+        self.assertEqual(code, 0, err)
+        for d in dumps:
+            self.assertEqual(d["ended"] - d["began"], 0)
+            x, y = d["last"]
+            self.assertIsNotNone(x, "the touch became no place at all")
+            self.assertIsNotNone(y, "the touch became no place at all")
+        self.assertGreater(dumps[0]["last"][0], 480)
+        self.assertGreater(dumps[0]["last"][1], 320)
+        self.assertLess(dumps[1]["last"][0], 0)
+
+    def test_a_touch_still_down_at_the_end_ends_cleanly(self):
+        # Under the sanitizers a touch left behind would be a leak and a failed exit.
+        code, dumps, err = run("frames 1\ndown 4 10 10\ndown 9 20 20\nframes 1\ndump\n")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(dumps[0]["began"], 2)
+
+    def test_records_between_dumps_are_bounded_and_the_drops_counted(self):
+        # 12,000 taps play 12,000 effects and 12,000 bad lines log 12,000 warnings
+        # (after the app's own first line) before the one dump: the newest
+        # 10,000 of each are kept.
+        script = "frames 1\n" + "tap 1 1\nbogus\n" * 12000 + "dump\ntap 1 1\ndump\n"
+        code, dumps, err = run(script)
+        self.assertEqual(code, 1)
+        first, second = dumps
+        self.assertEqual(first["ended"], 12000)
+        self.assertEqual(len(first["audio"]), 10000)
+        self.assertEqual(len(first["log"]), 10000)
+        self.assertEqual(first["dropped"], {"log": 2001, "audio": 2000, "java": 0})
+        self.assertEqual(first["log"][-1]["text"], "script line 24001 skipped: unknown command: bogus")
+        self.assertEqual(first["log"][0]["text"], "script line 4003 skipped: unknown command: bogus")
+        self.assertEqual(len(second["audio"]), 1)
+        self.assertNotIn("dropped", second, "the count restarts with each dump")
+
     def test_bad_options_stop_the_program(self):
         p = subprocess.run([APP, "--surface", "wide"], input="", capture_output=True, text=True, timeout=30)
         self.assertEqual(p.returncode, 2)
