@@ -1,6 +1,7 @@
 // Cost of the effects on a 1280 x 800 software target: a frame during a
 // FadeColor and during a PageTurn transition, each as a ratio to a plain frame
-// of the same scenes, and one 300-particle system per frame (update + draw).
+// of the same scenes, one 300-particle system per frame (update + draw), and a
+// hostile one: 10,000 particles of size 10,000, held to the covered-area bound.
 //
 // The scenes are level-like: a full-window picture, fifteen object pictures
 // and a full-window frame with transparency. The game's generated assets are
@@ -27,6 +28,7 @@ struct Fixture {
     Scene* out = nullptr;
     Scene* in = nullptr;
     ParticleSystem* particles = nullptr;
+    ParticleSystem* huge = nullptr;
     std::string tempDir;
 
     Sprite* picture(const std::string& file, int w, int h, bool alpha, int seed) {
@@ -94,6 +96,18 @@ struct Fixture {
         particles->retain();
         particles->setPosition(240, 160);
         for (int i = 0; i < 120; ++i) particles->update(kStep);  // reach the steady 300
+
+        // Every one of them would cover the whole window many times over.
+        std::ofstream(tempDir + "/huge.plist") << "<plist version=\"1.0\"><dict>"
+                                                  "<key>maxParticles</key><integer>10000</integer>"
+                                                  "<key>emissionRate</key><real>1e9</real>"
+                                                  "<key>particleLifespan</key><real>1000</real>"
+                                                  "<key>startParticleSize</key><real>10000</real>"
+                                                  "</dict></plist>";
+        huge = ParticleSystem::create(tempDir + "/huge.plist");
+        huge->retain();
+        huge->setPosition(240, 160);
+        huge->update(kStep);
     }
 
     // Shows out alone, or a transition of kind from out to in held at progress.
@@ -170,6 +184,19 @@ void BM_Particles300(benchmark::State& state) {
 }
 BENCHMARK(BM_Particles300)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+void BM_HugeParticles(benchmark::State& state) {
+    Fixture& f = fixture();
+    ParticleSystem* ps = f.huge;
+    f.renderer->beginFrame();
+    for (auto _ : state) {
+        ps->update(kStep);
+        ps->visit(*f.renderer, AffineTransform::identity(), 1.0f);
+    }
+    f.renderer->endFrame();
+    state.counters["particles"] = ps->particleCount();
+}
+BENCHMARK(BM_HugeParticles)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,7 +205,7 @@ int main(int argc, char** argv) {
     auto ms = [&](const char* name) { return reporter.has(name) ? reporter[name].cpu * 1e3 : -1.0; };
     double plain = ms("BM_PlainFrame");
     if (plain > 0) {
-        for (const char* name : {"BM_FadeColorFrame", "BM_PageTurnFrame", "BM_Particles300"}) {
+        for (const char* name : {"BM_FadeColorFrame", "BM_PageTurnFrame", "BM_Particles300", "BM_HugeParticles"}) {
             if (ms(name) < 0) continue;
             std::printf("%s / plain frame: %.3f (%.3f ms vs %.3f ms)\n", name + 3, ms(name) / plain, ms(name), plain);
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/director/Director.h"
 #include "engine/scene/Particles.h"
 #include "engine/scene/Scene.h"
 
@@ -54,6 +55,8 @@ Texture* makeDefaultParticleTexture() {
 }  // namespace
 
 struct ParticleSystem::Impl {
+    std::string file;
+    bool toldOverCover = false;  // the cover bound's log line, once per system
     ParticleDefinition def;
     std::vector<Particle> particles;  // capacity def.maxParticles
     unsigned count = 0;
@@ -160,6 +163,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     impl.count = 0;
     impl.elapsed = 0;
     impl.emitPending = 0;
+    impl.file = plistFile;
+    impl.toldOverCover = false;
     impl.def = loadParticleDefinition(plistFile);
     impl.particles.assign(impl.def.valid ? impl.def.maxParticles : 0, Particle());
     impl.active = impl.def.valid;
@@ -246,6 +251,13 @@ void ParticleSystem::draw(Renderer& r, const AffineTransform& toWindow, float op
     m.indices.resize(size_t(m.count) * 6);
     float nodeOpacity = std::clamp(opacity, 0.0f, 1.0f);  // visit has folded in our own opacity
     static const float kU[4] = {0, 1, 0, 1}, kV[4] = {1, 1, 0, 0};
+    // Filling costs by the pixel: the window area the quads cover (each
+    // quad's bounds cut to the window) is kept within kMaxCoveredWindows
+    // windows a frame; quads past that are not drawn this frame.
+    const Size win = Director::shared().getWinSize();
+    const double budget = double(kMaxCoveredWindows) * double(win.width) * double(win.height);
+    double covered = 0;
+    unsigned drawn = 0;
     for (unsigned i = 0; i < m.count; ++i) {
         const Particle& p = m.particles[i];
         float half = p.size * 0.5f;
@@ -254,26 +266,48 @@ void ParticleSystem::draw(Renderer& r, const AffineTransform& toWindow, float op
         const Point corners[4] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
         Color4B color{uint8_t(p.color.r * 255 + 0.5f), uint8_t(p.color.g * 255 + 0.5f),
                       uint8_t(p.color.b * 255 + 0.5f), uint8_t(p.color.a * nodeOpacity * 255 + 0.5f)};
+        Vertex* quad = &m.vertices[size_t(drawn) * 4];
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
         for (int k = 0; k < 4; ++k) {
             Point local(p.pos.x + corners[k].x * c - corners[k].y * s, p.pos.y + corners[k].x * s + corners[k].y * c);
             Point w = toWindow.apply(local);
-            Vertex& v = m.vertices[size_t(i) * 4 + k];
+            Vertex& v = quad[k];
             v.x = w.x;
             v.y = w.y;
             v.u = kU[k];
             v.v = kV[k];
             v.color = color;
+            x0 = std::min(x0, w.x);
+            y0 = std::min(y0, w.y);
+            x1 = std::max(x1, w.x);
+            y1 = std::max(y1, w.y);
         }
-        int base = int(i) * 4;
-        int* idx = &m.indices[size_t(i) * 6];
+        const double coverW = std::max(0.0, double(std::min(x1, win.width)) - double(std::max(x0, 0.0f)));
+        const double coverH = std::max(0.0, double(std::min(y1, win.height)) - double(std::max(y0, 0.0f)));
+        // NaN corners (a transform gone wrong) cover nothing drawable either way.
+        const double area = std::isfinite(coverW * coverH) ? coverW * coverH : 0.0;
+        if (covered + area > budget) {
+            if (!m.toldOverCover) {
+                m.toldOverCover = true;
+                Log::write(LogPriority::Warn, kEngineTag,
+                           "particle file %s: particles cover more than %d windows a frame; the rest are not drawn",
+                           m.file.c_str(), kMaxCoveredWindows);
+            }
+            continue;
+        }
+        covered += area;
+        int base = int(drawn) * 4;
+        int* idx = &m.indices[size_t(drawn) * 6];
         idx[0] = base;
         idx[1] = base + 1;
         idx[2] = base + 2;
         idx[3] = base + 1;
         idx[4] = base + 3;
         idx[5] = base + 2;
+        ++drawn;
     }
-    r.drawTriangles(m.texture, m.vertices.data(), int(m.vertices.size()), m.indices.data(), int(m.indices.size()),
+    if (drawn == 0) return;
+    r.drawTriangles(m.texture, m.vertices.data(), int(drawn) * 4, m.indices.data(), int(drawn) * 6,
                     m.def.blendMode());
 }
 

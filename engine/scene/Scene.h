@@ -443,6 +443,11 @@ struct ParticleDefinition;  // parsed property list, see Particles.h
 // emits nothing.
 class ParticleSystem : public Node {
 public:
+    // The window area one system's particles may cover in a frame, in windows
+    // (each particle's bounds cut to the window): filling costs by the pixel,
+    // and a file of 10,000 huge particles must not stall the frame. Particles
+    // past it are not drawn that frame, and the system logs that once.
+    static constexpr int kMaxCoveredWindows = 4;
     static ParticleSystem* create(const std::string& plistFile);
     ~ParticleSystem() override;
     const char* className() const override { return "ParticleSystem"; }

@@ -489,5 +489,82 @@ TEST_F(ParticleTest, ALongStallIsBounded) {
     EXPECT_LE(ps->particleCount(), 3u);
 }
 
+// The window area a system's quads cover in one frame is bounded (four
+// windows of 480 x 320 = 614,400 square points): a file of 10,000 particles of
+// size 10,000 draws only what fits, says so once, and ordinary effects are not
+// touched. Areas are the quads' bounds cut to the window.
+TEST_F(ParticleTest, CoveredAreaPerFrameIsBounded) {
+    ASSERT_EQ(Director::shared().getWinSize(), Size(480, 320));
+    struct Case {
+        const char* what;
+        const char* size;
+        Point at;        // where the system's origin is drawn
+        size_t drawn;    // quads drawn of the 10,000
+        bool logs;
+    } cases[] = {
+        // Each covers the whole window (153,600): four fit.
+        {"huge at the middle", "10000", Point(240, 160), 4, true},
+        // Centred on the window's corner, a quarter of each (160 x 160 =
+        // 25,600) lies in it: 24 fit exactly.
+        {"size 320 at the corner", "320", Point(0, 0), 24, true},
+        // 100 x 100 = 10,000 each: 61 fit (610,000; a 62nd would make 620,000).
+        {"size 100 at the middle", "100", Point(240, 160), 61, true},
+        // Entirely off the window: they cover nothing, so none is held back.
+        {"huge far to the right", "10000", Point(1.0e6f, 160), 10000, false},
+        // 2 x 2 = 4 each: 40,000 in all.
+        {"small ones", "2", Point(240, 160), 10000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParticleSystem* ps = load({{"maxParticles", "10000"}, {"particleLifespan", "100"}, {"emissionRate", "1e9"},
+                                   {"startParticleSize", c.size}, {"finishParticleSize", "-1"}});
+        ps->update(1.0f / 60);
+        ASSERT_EQ(ps->particleCount(), 10000u);
+        AffineTransform at;
+        at.tx = c.at.x;
+        at.ty = c.at.y;
+        Log::takeCaptured();
+        for (int frame = 0; frame < 2; ++frame) {
+            renderer.setRecording(true);
+            renderer.clearRecords();
+            ps->draw(renderer, at, 1.0f);
+            ASSERT_EQ(renderer.draws().size(), 1u);
+            EXPECT_EQ(renderer.draws()[0].vertices.size(), c.drawn * 4) << "frame " << frame;
+            EXPECT_EQ(renderer.draws()[0].indices.size(), c.drawn * 6) << "frame " << frame;
+        }
+        int lines = 0;
+        for (const LogEntry& e : Log::takeCaptured())
+            lines += e.text == "particle file p.plist: particles cover more than 4 windows a frame; the rest are not drawn";
+        EXPECT_EQ(lines, c.logs ? 1 : 0) << "one line per system, not per frame";
+        renderer.setRecording(false);
+    }
+}
+
+// The game's own effects at full size stay far inside the bound.
+TEST_F(ParticleTest, TheGamesEffectsAreDrawnWhole) {
+    FileUtils::setAssetsDir(TEST_ASSETS_DIR);
+    for (const char* file : {"star.plist", "hint.plist", "Partical_gloden.plist"}) {
+        SCOPED_TRACE(file);
+        ParticleSystem* ps = ParticleSystem::create(file);
+        ASSERT_FALSE(ps->isEmptyDefinition());
+        unsigned most = 0;
+        renderer.setRecording(true);
+        for (int frame = 0; frame < 180; ++frame) {
+            ps->update(1.0f / 60);
+            renderer.clearRecords();
+            AffineTransform middle;
+            middle.tx = 240;
+            middle.ty = 160;
+            ps->draw(renderer, middle, 1.0f);
+            const size_t quads = renderer.draws().empty() ? 0 : renderer.draws()[0].vertices.size() / 4;
+            EXPECT_EQ(quads, ps->particleCount()) << "frame " << frame;
+            most = std::max(most, ps->particleCount());
+        }
+        renderer.setRecording(false);
+        EXPECT_GT(most, 10u) << "the effect ran";
+        EXPECT_EQ(logged("particles cover more than", false), 0);
+    }
+}
+
 }  // namespace
 }  // namespace scenetest
