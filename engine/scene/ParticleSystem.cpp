@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/director/Director.h"
+#include "engine/base/GLView.h"
 #include "engine/scene/Particles.h"
 #include "engine/scene/Scene.h"
 
@@ -254,7 +254,7 @@ void ParticleSystem::draw(Renderer& r, const AffineTransform& toWindow, float op
     // Filling costs by the pixel: the window area the quads cover (each
     // quad's bounds cut to the window) is kept within kMaxCoveredWindows
     // windows a frame; quads past that are not drawn this frame.
-    const Size win = Director::shared().getWinSize();
+    const Size win = GLView::shared().designResolutionSize();
     const double budget = double(kMaxCoveredWindows) * double(win.width) * double(win.height);
     double covered = 0;
     unsigned drawn = 0;
