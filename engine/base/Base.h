@@ -140,14 +140,20 @@ struct LogEntry {
 };
 
 // One logger for the whole process. Lines go to stderr in logcat style
-// ("D/tag: text") and, when a capture is on, into the capture for tests and dumps.
+// ("D/tag: text") and to the log observer, when one is installed.
 class Log {
 public:
     static void write(LogPriority priority, const char* tag, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
     static void writeV(LogPriority priority, const char* tag, const char* format, va_list args);
     static void setStderrEnabled(bool on);
-    // Capture: every line from now on is also appended to a list.
+    // Sees every line, in order, under the logger's lock (so it must not log).
+    // One observer at a time; an empty function removes it.
+    using Observer = std::function<void(const LogEntry&)>;
+    static void setObserver(Observer observer);
+    // The capture of tests and hosts, on top of the observer: every line from
+    // now on is also appended to a list. Defined in engine/host/Recorders.cpp,
+    // which the shipped library does not link.
     static void startCapture();
     static std::vector<LogEntry> takeCaptured();  // returns and clears the list
     static char priorityLetter(LogPriority p);

@@ -12,8 +12,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     bool toStderr = true;
-    bool capturing = false;
-    std::vector<LogEntry> captured;
+    Log::Observer observer;
 };
 
 LogState& state() {
@@ -74,7 +73,7 @@ void Log::writeV(LogPriority priority, const char* tag, const char* format, va_l
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.toStderr) std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), safeTag, text.c_str());
-    if (s.capturing) s.captured.push_back(LogEntry{priority, safeTag, std::move(text)});
+    if (s.observer) s.observer(LogEntry{priority, safeTag, std::move(text)});
 }
 
 void Log::setStderrEnabled(bool on) {
@@ -83,19 +82,10 @@ void Log::setStderrEnabled(bool on) {
     s.toStderr = on;
 }
 
-void Log::startCapture() {
+void Log::setObserver(Observer observer) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.capturing = true;
-    s.captured.clear();
-}
-
-std::vector<LogEntry> Log::takeCaptured() {
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    std::vector<LogEntry> out;
-    out.swap(s.captured);
-    return out;
+    s.observer = std::move(observer);
 }
 
 void assertFailed(const char* message, const char* file, const char* function, int line) {

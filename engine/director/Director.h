@@ -153,11 +153,19 @@ private:
 // ------------------------------------------------------------------ message box
 
 // Modal message box. There is no modal UI on the hosts: each call is logged
-// ("MessageBox: <title>: <message>") and recorded for tests.
+// ("MessageBox: <title>: <message>") and shown to the message box observer,
+// when one is installed (tests and hosts install one; nothing is kept without).
 struct MessageBoxRecord {
     std::string message, title;
 };
 void messageBox(const char* message, const char* title);
+// One observer at a time, called on the thread that shows the box; an empty
+// function removes it.
+using MessageBoxObserver = std::function<void(const MessageBoxRecord&)>;
+void setMessageBoxObserver(MessageBoxObserver observer);
+// The recorder of tests and hosts: every box since the last call (or since the
+// program started). Defined in engine/host/Recorders.cpp, which the shipped
+// library does not link.
 std::vector<MessageBoxRecord> takeMessageBoxes();
 
 // Every engine singleton back to its start: no scenes, actions, timers, touch

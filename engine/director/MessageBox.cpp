@@ -1,4 +1,6 @@
-// The message box: no modal UI on our hosts, so each one is logged and kept.
+// The message box: no modal UI on our hosts, so each one is logged and shown to
+// the observer, if any.
+#include <memory>
 #include <mutex>
 
 #include "engine/director/Director.h"
@@ -6,13 +8,13 @@
 namespace engine {
 
 namespace {
-std::mutex& boxMutex() {
+std::mutex& observerMutex() {
     static std::mutex m;
     return m;
 }
-std::vector<MessageBoxRecord>& boxes() {
-    static std::vector<MessageBoxRecord> list;
-    return list;
+std::shared_ptr<const MessageBoxObserver>& observerSlot() {
+    static std::shared_ptr<const MessageBoxObserver> slot;
+    return slot;
 }
 }  // namespace
 
@@ -20,15 +22,17 @@ void messageBox(const char* message, const char* title) {
     const std::string m = message ? message : "";
     const std::string t = title ? title : "";
     Log::write(LogPriority::Info, kEngineTag, "MessageBox: %s: %s", t.c_str(), m.c_str());
-    std::lock_guard<std::mutex> lock(boxMutex());
-    boxes().push_back(MessageBoxRecord{m, t});
+    std::shared_ptr<const MessageBoxObserver> observer;
+    {
+        std::lock_guard<std::mutex> lock(observerMutex());
+        observer = observerSlot();
+    }
+    if (observer) (*observer)(MessageBoxRecord{m, t});
 }
 
-std::vector<MessageBoxRecord> takeMessageBoxes() {
-    std::lock_guard<std::mutex> lock(boxMutex());
-    std::vector<MessageBoxRecord> out;
-    out.swap(boxes());
-    return out;
+void setMessageBoxObserver(MessageBoxObserver observer) {
+    std::lock_guard<std::mutex> lock(observerMutex());
+    observerSlot() = observer ? std::make_shared<const MessageBoxObserver>(std::move(observer)) : nullptr;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/jni/Jni.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "engine/base/Base.h"
@@ -21,8 +22,27 @@ namespace {
 constexpr const char* kTag = "JniHelper";
 
 std::atomic<JavaVM*> g_vm{nullptr};
-std::mutex g_recordsMutex;
-std::vector<CallRecord> g_records;
+
+// The observer is copied out under the lock and called outside it, so an
+// observer may itself call into Java or replace the observer.
+std::mutex g_observerMutex;
+std::shared_ptr<const CallObserver> g_observer;
+std::atomic<bool> g_observed{false};
+
+std::shared_ptr<const CallObserver> currentObserver() {
+    if (!g_observed.load(std::memory_order_acquire)) return nullptr;
+    std::lock_guard<std::mutex> lock(g_observerMutex);
+    return g_observer;
+}
+
+void notify(const char* className, const char* name, const char* signature, const std::vector<Arg>* args,
+            bool found, bool isStatic) {
+    std::shared_ptr<const CallObserver> observer = currentObserver();
+    if (!observer) return;
+    CallRecord r{className ? className : "", name ? name : "", signature ? signature : "", {}, found, isStatic};
+    if (args) r.args = *args;
+    (*observer)(r);
+}
 
 // Detaches threads this support attached, when they end.
 struct ThreadDetacher {
@@ -163,18 +183,12 @@ enum class CallKind { StaticVoid, StaticObject, InstanceVoid };
 // arguments do not fit its signature (the call is skipped then).
 bool wholeCall(CallKind kind, jobject object, const char* className, const char* name, const char* signature,
                const std::vector<Arg>& args, jobject* result) {
-    CallRecord rec;
-    rec.className = className ? className : "";
-    rec.method = name ? name : "";
-    rec.signature = signature ? signature : "";
-    rec.args = args;
-    rec.isStatic = kind != CallKind::InstanceVoid;
+    const bool isStatic = kind != CallKind::InstanceVoid;
     if (result) *result = nullptr;
 
     MethodInfo info;
-    bool found = lookup(info, className, name, signature, rec.isStatic);
-    rec.found = found;
-    record(rec);
+    bool found = lookup(info, className, name, signature, isStatic);
+    notify(className, name, signature, &args, found, isStatic);
     if (!found) return false;
 
     JNIEnv* e = info.env;
@@ -281,28 +295,20 @@ JNIEnv* env() {
 
 bool getStaticMethodInfo(MethodInfo& info, const char* className, const char* name, const char* signature) {
     bool found = lookup(info, className, name, signature, true);
-    record(CallRecord{className ? className : "", name ? name : "", signature ? signature : "", {}, found, true});
+    notify(className, name, signature, nullptr, found, true);
     return found;
 }
 
 bool getMethodInfo(MethodInfo& info, const char* className, const char* name, const char* signature) {
     bool found = lookup(info, className, name, signature, false);
-    record(CallRecord{className ? className : "", name ? name : "", signature ? signature : "", {}, found, false});
+    notify(className, name, signature, nullptr, found, false);
     return found;
 }
 
-void record(CallRecord r) {
-    std::lock_guard<std::mutex> lock(g_recordsMutex);
-    // Bounded: a run that never takes its records must not grow without end.
-    if (g_records.size() >= 100000) g_records.erase(g_records.begin(), g_records.begin() + 50000);
-    g_records.push_back(std::move(r));
-}
-
-std::vector<CallRecord> takeRecords() {
-    std::lock_guard<std::mutex> lock(g_recordsMutex);
-    std::vector<CallRecord> out;
-    out.swap(g_records);
-    return out;
+void setCallObserver(CallObserver observer) {
+    std::lock_guard<std::mutex> lock(g_observerMutex);
+    g_observer = observer ? std::make_shared<const CallObserver>(std::move(observer)) : nullptr;
+    g_observed.store(g_observer != nullptr, std::memory_order_release);
 }
 
 bool callStaticVoid(const char* className, const char* name, const char* signature, const std::vector<Arg>& args) {

@@ -1,13 +1,16 @@
 // JNI support: keeps the JavaVM handed over at load, gives each thread its
 // JNIEnv (attaching native threads), looks methods up by class, name and
-// signature, and records every attempt (for tests and the host's dump).
+// signature, and reports every attempt to the call observer, when one is
+// installed (tests and the hosts' dumps install one; the shipped library keeps
+// nothing).
 //
 // Without a JavaVM (desktop, headless, unit tests) every lookup fails and the
-// call is skipped; the attempt is still recorded with found = false.
+// call is skipped; the attempt is still reported with found = false.
 #pragma once
 
 #include <jni.h>
 
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -39,8 +42,16 @@ struct MethodInfo {
 bool getStaticMethodInfo(MethodInfo& info, const char* className, const char* name, const char* signature);
 bool getMethodInfo(MethodInfo& info, const char* className, const char* name, const char* signature);
 
-void record(CallRecord record);
-std::vector<CallRecord> takeRecords();  // returns and clears
+// Sees every lookup and whole call as it is attempted, on the calling thread,
+// after the lookup. One observer at a time; an empty function removes it. The
+// record is built only while an observer is installed.
+using CallObserver = std::function<void(const CallRecord&)>;
+void setCallObserver(CallObserver observer);
+
+// The recorder of tests and hosts, on top of the observer: every attempt since
+// the last call (or since the program started), oldest first. Defined in
+// engine/host/Recorders.cpp, which the shipped library does not link.
+std::vector<CallRecord> takeRecords();
 
 // Whole calls: lookup, record, build new Java strings for string arguments,
 // call, clear a pending exception, delete every local reference. Return false

@@ -1,5 +1,6 @@
 // JNI support without a Java VM (desktop, headless, these tests): every lookup
-// fails, the call is skipped and logged, and the attempt is still recorded.
+// fails, the call is skipped and logged, and the attempt still reaches the
+// call observer (here the recorder of tests and hosts).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -105,12 +106,13 @@ TEST_F(JniWithoutVm, LookupsFailWithEmptyInfoAndAreRecordedWithoutArguments) {
 
 TEST_F(JniWithoutVm, RecordsKeepTheirOrderAcrossHelpers) {
     jni::callStaticVoid("A", "one", "()V");
-    jni::record(jni::CallRecord{"B", "two", "()V", {}, true, true});
+    jni::MethodInfo info;
+    jni::getMethodInfo(info, "B", "two", "()V");
     jni::callStaticObjectDiscard("C", "three", "()Ljava/lang/Object;");
     auto records = jni::takeRecords();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].method, "one");
     EXPECT_EQ(records[1].method, "two");
-    EXPECT_TRUE(records[1].found);
+    EXPECT_FALSE(records[1].isStatic);
     EXPECT_EQ(records[2].method, "three");
 }

@@ -5,7 +5,7 @@ find_package(Java COMPONENTS Development Runtime)
 if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
   add_library(bridgeprobe SHARED ${CMAKE_SOURCE_DIR}/tests/java/BridgeProbe.cpp)
   target_include_directories(bridgeprobe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes ${JNI_INCLUDE_DIRS})
-  target_link_libraries(bridgeprobe PRIVATE game)
+  target_link_libraries(bridgeprobe PRIVATE game engine_recorders)
   add_test(NAME java_host
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/run_java_tests.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:bridgeprobe> ${ASSETS_DIR})
@@ -14,7 +14,7 @@ if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
   # from a second Java thread (tests/java/play).
   add_library(playprobe SHARED ${CMAKE_SOURCE_DIR}/tests/java/play/PlayProbe.cpp)
   target_include_directories(playprobe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes ${JNI_INCLUDE_DIRS})
-  target_link_libraries(playprobe PRIVATE game)
+  target_link_libraries(playprobe PRIVATE game engine_recorders)
   add_test(NAME java_play
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/play/run_java_play.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
