@@ -1,17 +1,86 @@
 #include "GameHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "GameEntry.h"
 #include "Globals.h"
+#include "LevelScene.h"
+#include "LevelTable.h"
+#include "LumoButtonImage.h"
+#include "LumoScrollview.h"
+#include "MainScreenScene.h"
 #include "ScreenRegistry.h"
 #include "engine/director/Director.h"
 #include "engine/input/Input.h"
 
 namespace {
 
+// The first layer of the running scene, when it is a T.
+template <class T>
+T* runningLayer() {
+    engine::Scene* running = engine::Director::shared().getRunningScene();
+    if (!running || running->getChildren().empty()) return nullptr;
+    return dynamic_cast<T*>(running->getChildren().front());
+}
+
+// Fields of the running level.
+void dumpLevel(engine::host::Json& json) {
+    constexpr int kN = levels::kObjectCount;
+    auto* lv = runningLayer<LevelScene>();
+    // An emptied level still runs for one frame before the completed screen.
+    if (!lv || lv->isEmptied()) return;
+    json.key("timer").value(lv->timerLabel()->getString());
+    json.key("score_label").value(lv->scoreLabel()->getString());
+    json.key("hint_label").value(lv->hintLabel()->getString());
+    std::vector<int> panel;
+    for (int i = 1; i <= kN; ++i)
+        if (lv->panelPicture(i)->isVisible()) panel.push_back(i);
+    std::stable_sort(panel.begin(), panel.end(), [lv](int a, int b) {
+        return lv->panelPicture(a)->getPositionX() < lv->panelPicture(b)->getPositionX();
+    });
+    json.key("panel").beginArray();
+    for (int i : panel) json.value(i);
+    json.endArray();
+    json.key("found").beginArray();
+    for (int i = 1; i <= kN; ++i)
+        if (lv->foundFlag(i)) json.value(i);
+    json.endArray();
+    json.key("flying").beginArray();
+    for (int i = 1; i <= kN; ++i)
+        if (lv->foundFlag(i) && !lv->foundCount(i)) json.value(i);
+    json.endArray();
+    json.key("homes").beginArray();
+    for (int i = 1; i <= kN; ++i) json.beginArray().value(lv->homeX(i)).value(lv->homeY(i)).endArray();
+    json.endArray();
+}
+
+// Where the strip of the running screen (level or bunch selection) rests:
+// scripts aim their taps with it.
+void dumpStrip(engine::host::Json& json) {
+    engine::Node* layer = runningLayer<engine::Node>();
+    if (!layer) return;
+    for (engine::Node* child : layer->getChildren()) {
+        if (auto* strip = dynamic_cast<LumoScroll*>(child)) {
+            json.key("strip_x").value(strip->menu()->getPositionX());
+            json.key("strip_pages").beginArray().value(strip->startPage().x).value(strip->endPage().x).endArray();
+            return;
+        }
+    }
+}
+
+// Fields of the running main screen.
+void dumpMainScreen(engine::host::Json& json) {
+    auto* main = runningLayer<MainScreenScene>();
+    if (!main) return;
+    json.key("panel_open").value(main->isPanelOpen());
+    json.key("panel_enabled").value(main->soundItem()->isEnabled());
+    json.key("main_touch").value(main->isTouchEnabled());
+}
+
+// The screens' own fields come first, then those added by others.
 std::vector<std::function<void(engine::host::Json&)>>& contributors() {
-    static std::vector<std::function<void(engine::host::Json&)>> list;
+    static std::vector<std::function<void(engine::host::Json&)>> list = {dumpLevel, dumpStrip, dumpMainScreen};
     return list;
 }
 

@@ -23,6 +23,8 @@ public:
     bool handleCommand(const std::string& name, const std::vector<std::string>& args, std::string& error) override;
 };
 
-// Screens and levels add their own fields to every dump through this. Each
-// contributor writes key/value pairs; they run in order of registration.
+// The dump holds the fields of the running level, level or bunch selection
+// strip and main screen; others add theirs through this. Each contributor
+// writes key/value pairs; they run in order of registration. Host code: the
+// shipped library does not link this file.
 void addDumpContributor(std::function<void(engine::host::Json&)> contributor);

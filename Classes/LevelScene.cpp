@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "GameEntry.h"
-#include "GameHost.h"
 #include "Globals.h"
 #include "GoogleAnalytics.h"
 #include "LevelCompletedScene.h"
@@ -77,40 +76,6 @@ engine::Label* panelLabel(engine::Node* parent, const std::string& text, const c
     parent->addChild(label);
     return label;
 }
-
-// Fields of the running level for the headless dump.
-void dumpLevel(engine::host::Json& json) {
-    engine::Scene* running = engine::Director::shared().getRunningScene();
-    if (!running || running->getChildren().empty()) return;
-    auto* lv = dynamic_cast<LevelScene*>(running->getChildren().front());
-    // An emptied level still runs for one frame before the completed screen.
-    if (!lv || lv->isEmptied()) return;
-    json.key("timer").value(lv->timerLabel()->getString());
-    json.key("score_label").value(lv->scoreLabel()->getString());
-    json.key("hint_label").value(lv->hintLabel()->getString());
-    std::vector<int> panel;
-    for (int i = 1; i <= kN; ++i)
-        if (lv->panelPicture(i)->isVisible()) panel.push_back(i);
-    std::stable_sort(panel.begin(), panel.end(), [lv](int a, int b) {
-        return lv->panelPicture(a)->getPositionX() < lv->panelPicture(b)->getPositionX();
-    });
-    json.key("panel").beginArray();
-    for (int i : panel) json.value(i);
-    json.endArray();
-    json.key("found").beginArray();
-    for (int i = 1; i <= kN; ++i)
-        if (lv->foundFlag(i)) json.value(i);
-    json.endArray();
-    json.key("flying").beginArray();
-    for (int i = 1; i <= kN; ++i)
-        if (lv->foundFlag(i) && !lv->foundCount(i)) json.value(i);
-    json.endArray();
-    json.key("homes").beginArray();
-    for (int i = 1; i <= kN; ++i) json.beginArray().value(lv->homeX(i)).value(lv->homeY(i)).endArray();
-    json.endArray();
-}
-
-const bool dumpRegistered = (addDumpContributor(dumpLevel), true);
 
 }  // namespace
 

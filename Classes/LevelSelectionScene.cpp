@@ -1,7 +1,6 @@
 #include "LevelSelectionScene.h"
 
 #include "DesignSpace.h"
-#include "GameHost.h"
 #include "GoogleAnalytics.h"
 #include "LumoButton.h"
 #include "LumoButtonImage.h"
@@ -17,26 +16,6 @@
 #include "engine/director/Director.h"
 
 REGISTER_SCREEN(LevelSelectionScene);
-
-namespace {
-
-// Where the strip of the running screen (level or bunch selection) rests,
-// for the headless dump: scripts aim their taps with it.
-void dumpStrip(engine::host::Json& json) {
-    engine::Scene* running = engine::Director::shared().getRunningScene();
-    if (!running || running->getChildren().empty()) return;
-    for (engine::Node* child : running->getChildren().front()->getChildren()) {
-        if (auto* strip = dynamic_cast<LumoScroll*>(child)) {
-            json.key("strip_x").value(strip->menu()->getPositionX());
-            json.key("strip_pages").beginArray().value(strip->startPage().x).value(strip->endPage().x).endArray();
-            return;
-        }
-    }
-}
-
-const bool dumpRegistered = (addDumpContributor(dumpStrip), true);
-
-}  // namespace
 
 engine::Scene* LevelSelectionScene::scene() {
     engine::Scene* scene = engine::Scene::create();

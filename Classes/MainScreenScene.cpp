@@ -2,7 +2,6 @@
 
 #include "DesignSpace.h"
 #include "GameEntry.h"
-#include "GameHost.h"
 #include "Globals.h"
 #include "GoogleAnalytics.h"
 #include "JavaClasses.h"
@@ -33,19 +32,6 @@ constexpr const char* kSoundOffPicture = "sound off1.png";
 constexpr float kSoundOnVolume = 10.0f;  // the audio engine clamps it to full
 
 void debug(const char* text) { engine::Log::write(engine::LogPriority::Debug, GameEntry::kLogTag, "%s", text); }
-
-// Fields of the running main screen for the headless dump.
-void dumpMainScreen(engine::host::Json& json) {
-    engine::Scene* running = engine::Director::shared().getRunningScene();
-    if (!running || running->getChildren().empty()) return;
-    auto* main = dynamic_cast<MainScreenScene*>(running->getChildren().front());
-    if (!main) return;
-    json.key("panel_open").value(main->isPanelOpen());
-    json.key("panel_enabled").value(main->soundItem()->isEnabled());
-    json.key("main_touch").value(main->isTouchEnabled());
-}
-
-const bool dumpRegistered = (addDumpContributor(dumpMainScreen), true);
 
 }  // namespace
 

@@ -152,7 +152,7 @@ public:
     using Observer = std::function<void(const LogEntry&)>;
     static void setObserver(Observer observer);
     // The capture of tests and hosts, on top of the observer: every line from
-    // now on is also appended to a list. Defined in engine/host/Recorders.cpp,
+    // now on is also appended to a list. Defined in engine/recorders/Recorders.cpp,
     // which the shipped library does not link.
     static void startCapture();
     static std::vector<LogEntry> takeCaptured();  // returns and clears the list

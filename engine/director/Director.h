@@ -164,7 +164,7 @@ void messageBox(const char* message, const char* title);
 using MessageBoxObserver = std::function<void(const MessageBoxRecord&)>;
 void setMessageBoxObserver(MessageBoxObserver observer);
 // The recorder of tests and hosts: every box since the last call (or since the
-// program started). Defined in engine/host/Recorders.cpp, which the shipped
+// program started). Defined in engine/recorders/Recorders.cpp, which the shipped
 // library does not link.
 std::vector<MessageBoxRecord> takeMessageBoxes();
 

@@ -50,7 +50,7 @@ void setCallObserver(CallObserver observer);
 
 // The recorder of tests and hosts, on top of the observer: every attempt since
 // the last call (or since the program started), oldest first. Defined in
-// engine/host/Recorders.cpp, which the shipped library does not link.
+// engine/recorders/Recorders.cpp, which the shipped library does not link.
 std::vector<CallRecord> takeRecords();
 
 // Whole calls: lookup, record, build new Java strings for string arguments,

@@ -9,7 +9,7 @@
 
 #include "engine/base/Base.h"
 #include "engine/director/Director.h"
-#include "engine/host/Recorders.h"
+#include "engine/recorders/Recorders.h"
 #include "engine/jni/Jni.h"
 
 using namespace engine;
@@ -22,13 +22,13 @@ class Observers : public ::testing::Test {
 protected:
     void SetUp() override {
         jni::setJavaVM(nullptr);
-        host::installRecorders();
+        installRecorders();
         jni::takeRecords();
         takeMessageBoxes();
     }
     void TearDown() override {
         Log::setObserver({});
-        host::installRecorders();
+        installRecorders();
         jni::takeRecords();
         takeMessageBoxes();
     }
@@ -69,7 +69,7 @@ TEST_F(Observers, WithNoObserverNothingIsKept) {
         messageBox("m", "t");
     }
     // Recorders installed afterwards see only what comes after them.
-    host::installRecorders();
+    installRecorders();
     EXPECT_TRUE(jni::takeRecords().empty());
     EXPECT_TRUE(takeMessageBoxes().empty());
     jni::callStaticVoid("A", "after", "()V");

@@ -7,10 +7,10 @@
 // Log::takeCaptured (Base.h).
 #pragma once
 
-namespace engine::host {
+namespace engine {
 
 // Puts the Java call and message box recorders back in place, for a test that
 // installed an observer of its own.
 void installRecorders();
 
-}  // namespace engine::host
+}  // namespace engine

@@ -1,7 +1,7 @@
 // Recorders on top of the engine's observer hooks. The Java call and message
 // box lists are bounded, since they record from the start whether or not
 // anything takes them; the log capture is asked for and taken by its user.
-#include "engine/host/Recorders.h"
+#include "engine/recorders/Recorders.h"
 
 #include <mutex>
 #include <vector>
@@ -54,18 +54,14 @@ List<LogEntry>& logLines() {
 }
 
 // Recording starts with the program, as tests and dumps expect.
-[[maybe_unused]] const bool installedAtStart = (host::installRecorders(), true);
+[[maybe_unused]] const bool installedAtStart = (installRecorders(), true);
 
 }  // namespace
-
-namespace host {
 
 void installRecorders() {
     jni::setCallObserver([](const jni::CallRecord& r) { javaCalls().push(r); });
     setMessageBoxObserver([](const MessageBoxRecord& b) { boxes().push(b); });
 }
-
-}  // namespace host
 
 std::vector<jni::CallRecord> jni::takeRecords() { return javaCalls().take(); }
 
