@@ -1,0 +1,14 @@
+# The shipped library, read as a device's loader would: no SDL, no test or host
+# machinery (tests/device/check_product.sh), and the checker proved able to
+# fail on a library that has both.
+set(PRODUCT_CHECK ${CMAKE_SOURCE_DIR}/tests/device/check_product.sh)
+if(NOT SANITIZE AND NOT TSAN AND NOT FUZZ)
+  add_test(NAME product_library COMMAND ${PRODUCT_CHECK} $<TARGET_FILE:game> ${GAME_REQUIRED_NEEDED})
+  if(TARGET PkgConfig::SDL2)
+    add_library(product_check_fixture SHARED ${CMAKE_SOURCE_DIR}/tests/device/fixture/LeakyLibrary.cpp)
+    target_link_libraries(product_check_fixture PRIVATE PkgConfig::SDL2)
+    add_test(NAME product_check_catches
+      COMMAND bash -c "out=$(\"$0\" \"$1\" 2>&1); rc=$?; echo \"$out\"; [ $rc -eq 1 ] && grep -q 'needs SDL' <<<\"$out\" && grep -q 'takes SDL symbols' <<<\"$out\" && grep -q 'defines test or host machinery' <<<\"$out\""
+              ${PRODUCT_CHECK} $<TARGET_FILE:product_check_fixture>)
+  endif()
+endif()
