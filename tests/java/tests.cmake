@@ -20,3 +20,17 @@ if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
   set_tests_properties(java_play PROPERTIES TIMEOUT 180)
 endif()
+# Level 1 played from Java through GL, with an EGL context of the test's own
+# current on the thread that calls the natives (tests/java/gl). Needs the GLES
+# renderer in libgame.so and the headless host for the reference pictures.
+if(Java_FOUND AND NOT SANITIZE AND NOT TSAN AND GAME_GLES AND TARGET hidden-objects)
+  pkg_check_modules(EGL_GLES REQUIRED IMPORTED_TARGET egl glesv2)
+  add_library(eglhelper SHARED ${CMAKE_SOURCE_DIR}/tests/java/gl/EglHelper.cpp)
+  target_include_directories(eglhelper PRIVATE ${JNI_INCLUDE_DIRS})
+  target_link_libraries(eglhelper PRIVATE PkgConfig::EGL_GLES)
+  add_test(NAME java_gl
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/java/gl/run_java_gl.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
+            ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:hidden-objects> $<TARGET_FILE:eglhelper>
+            $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
+  set_tests_properties(java_gl PROPERTIES TIMEOUT 240)
+endif()

@@ -2,9 +2,12 @@
 // libgame.so): where a player would touch, in surface pixels, and what the
 // game shows. The Java driver plays a level through the engine's own natives
 // with these answers, as a finger would.
+#include <cxxabi.h>
 #include <jni.h>
 
+#include <cstdlib>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "Globals.h"
@@ -17,6 +20,7 @@
 #include "engine/base/Base.h"
 #include "engine/director/Director.h"
 #include "engine/jni/Jni.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -127,6 +131,20 @@ JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_clearLog(JNIEnv*, jclass) { cap
 
 JNIEXPORT jint JNICALL Java_hiddentest_PlayProbe_takeMessageBoxes(JNIEnv*, jclass) {
     return jint(engine::takeMessageBoxes().size());
+}
+
+JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_seed(JNIEnv*, jclass, jlong seed) {
+    engine::Random::seed(uint64_t(seed));
+}
+
+JNIEXPORT jstring JNICALL Java_hiddentest_PlayProbe_rendererName(JNIEnv* env, jclass) {
+    engine::Renderer* r = engine::rendererOrNull();
+    if (!r) return env->NewStringUTF("");
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*r).name(), nullptr, nullptr, &status);
+    jstring out = env->NewStringUTF(status == 0 && name ? name : typeid(*r).name());
+    std::free(name);
+    return out;
 }
 
 }  // extern "C"

@@ -118,6 +118,8 @@ public final class PlayDriver {
         PlayProbe.startCapture();
 
         EngineRenderer.nativeInit(1280, 800);
+        check(PlayProbe.rendererName().equals("engine::NullRenderer"),
+              "with no current GL context the null renderer draws, got " + PlayProbe.rendererName());
         frame();
         check(PlayProbe.scene().equals("SplashActivity"), "splash first, got " + PlayProbe.scene());
         final int[] start = PlayProbe.globals();

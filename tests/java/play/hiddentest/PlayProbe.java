@@ -17,4 +17,8 @@ final class PlayProbe {
     static native int countLogContaining(String text);
     static native void clearLog();
     static native int takeMessageBoxes();
+    /** The random source made deterministic, as the headless host's `seed N`. */
+    static native void seed(long seed);
+    /** The class name of the renderer the game draws with. */
+    static native String rendererName();
 }
