@@ -37,7 +37,7 @@ ActionInterval* ActionInterval::create(float duration) {
 
 bool ActionInterval::initWithDuration(float duration) {
     if (!(duration >= 0)) {  // also catches NaN
-        ENGINE_LOG("action: bad duration %f, using 0", double(duration));
+        ENGINE_MISUSE("action: bad duration %f, using 0", double(duration));
         duration = 0;
     }
     duration_ = duration;
@@ -379,7 +379,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     std::vector<FiniteTimeAction*> list;
     for (FiniteTimeAction* a : actions) {
         if (a) list.push_back(a);
-        else ENGINE_LOG("sequence: null action skipped");
+        else ENGINE_MISUSE("sequence: null action skipped");
     }
     if (list.empty()) return nullptr;
     if (list.size() == 1) return createWithTwoActions(list[0], DelayTime::create(0));
@@ -390,7 +390,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
     if (!a || !b) {
-        ENGINE_LOG("sequence: null action");
+        ENGINE_MISUSE("sequence: null action");
         if (!a && !b) return nullptr;
         if (!a) a = DelayTime::create(0);
         if (!b) b = DelayTime::create(0);
@@ -467,7 +467,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     std::vector<FiniteTimeAction*> list;
     for (FiniteTimeAction* a : actions) {
         if (a) list.push_back(a);
-        else ENGINE_LOG("spawn: null action skipped");
+        else ENGINE_MISUSE("spawn: null action skipped");
     }
     if (list.empty()) return nullptr;
     if (list.size() == 1) return createWithTwoActions(list[0], DelayTime::create(0));
@@ -478,7 +478,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
     if (!a || !b) {
-        ENGINE_LOG("spawn: null action");
+        ENGINE_MISUSE("spawn: null action");
         if (!a && !b) return nullptr;
         if (!a) a = DelayTime::create(0);
         if (!b) b = DelayTime::create(0);
@@ -535,7 +535,7 @@ Action* Spawn::clone() const {
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     if (!action) {
-        ENGINE_LOG("repeat: null action");
+        ENGINE_MISUSE("repeat: null action");
         return nullptr;
     }
     auto* r = new Repeat();
@@ -590,7 +590,7 @@ Action* Repeat::clone() const {
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) {
-        ENGINE_LOG("repeat forever: null action");
+        ENGINE_MISUSE("repeat forever: null action");
         return nullptr;
     }
     auto* r = new RepeatForever();
@@ -748,7 +748,7 @@ void ActionEase::update(float t) {
 
 Ease* Ease::create(EaseKind kind, ActionInterval* action, float rateOrPeriod) {
     if (!action) {
-        ENGINE_LOG("ease: null action");
+        ENGINE_MISUSE("ease: null action");
         return nullptr;
     }
     auto* e = new Ease();
@@ -760,7 +760,7 @@ Ease* Ease::create(EaseKind kind, ActionInterval* action, float rateOrPeriod) {
     case EaseKind::Out:
     case EaseKind::InOut:
         if (!(p > 0)) {
-            ENGINE_LOG("ease: bad rate %f, using 1", double(p));
+            ENGINE_MISUSE("ease: bad rate %f, using 1", double(p));
             p = 1;
         }
         break;
@@ -807,7 +807,7 @@ Action* Ease::clone() const {
 Animation* Animation::create(float delayPerFrame) {
     auto* a = new Animation();
     if (!(delayPerFrame >= 0)) {
-        ENGINE_LOG("animation: bad frame delay %f, using 0", double(delayPerFrame));
+        ENGINE_MISUSE("animation: bad frame delay %f, using 0", double(delayPerFrame));
         delayPerFrame = 0;
     }
     a->delay_ = delayPerFrame;
@@ -821,7 +821,7 @@ Animation::~Animation() {
 void Animation::addFrameWithFile(const std::string& fileName) {
     Texture* texture = TextureCache::shared().addImage(fileName);
     if (!texture) {
-        ENGINE_LOG("animation: no picture for frame %s", fileName.c_str());
+        Log::write(kBadInputSeverity, kEngineTag, "animation: no picture for frame %s", fileName.c_str());
         return;
     }
     addFrame(SpriteFrame::create(texture, Rect(0, 0, float(texture->width()), float(texture->height()))));
@@ -829,7 +829,7 @@ void Animation::addFrameWithFile(const std::string& fileName) {
 
 void Animation::addFrame(SpriteFrame* frame) {
     if (!frame) {
-        ENGINE_LOG("animation: null frame skipped");
+        ENGINE_MISUSE("animation: null frame skipped");
         return;
     }
     frame->retain();
@@ -838,7 +838,7 @@ void Animation::addFrame(SpriteFrame* frame) {
 
 Animate* Animate::create(Animation* animation) {
     if (!animation) {
-        ENGINE_LOG("animate: null animation");
+        ENGINE_MISUSE("animate: null animation");
         return nullptr;
     }
     auto* a = new Animate();
@@ -855,7 +855,7 @@ Animate::~Animate() {
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     shown_ = -1;
-    if (!dynamic_cast<Sprite*>(target)) ENGINE_LOG("animate: target is not a sprite; nothing shown");
+    if (!dynamic_cast<Sprite*>(target)) ENGINE_MISUSE("animate: target is not a sprite; nothing shown");
 }
 
 void Animate::update(float t) {

@@ -653,7 +653,7 @@ GridAction* flipY3D(float duration) {
 GridAction* flip3D(float duration, Point axis) {
     const float length = std::hypot(axis.x, axis.y);
     if (!(length > 0) || !std::isfinite(length)) {
-        ENGINE_LOG("flip3D: no axis direction, turning about the vertical");
+        ENGINE_MISUSE("flip3D: no axis direction, turning about the vertical");
         return flipX3D(duration);
     }
     auto* a = make<Flip3D>(duration, GridSize{1, 1}, false, false);
@@ -662,14 +662,14 @@ GridAction* flip3D(float duration, Point axis) {
 }
 
 GridAction* splitRows(float duration, unsigned rows) {
-    if (rows == 0) ENGINE_LOG("splitRows: 0 rows, using 1");
+    if (rows == 0) ENGINE_MISUSE("splitRows: 0 rows, using 1");
     auto* a = make<Split>(duration, GridSize{1, int(std::max(1u, rows))}, true, true);
     a->rows = true;
     return a;
 }
 
 GridAction* splitCols(float duration, unsigned columns) {
-    if (columns == 0) ENGINE_LOG("splitCols: 0 columns, using 1");
+    if (columns == 0) ENGINE_MISUSE("splitCols: 0 columns, using 1");
     auto* a = make<Split>(duration, GridSize{int(std::max(1u, columns)), 1}, true, true);
     a->rows = false;
     return a;

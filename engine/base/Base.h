@@ -162,10 +162,25 @@ public:
 // Default tag of engine log lines.
 inline constexpr const char* kEngineTag = "engine";
 
+// A diagnostic line (what happened, for whoever reads the log).
 #define ENGINE_LOG(...) ::engine::Log::write(::engine::LogPriority::Debug, ::engine::kEngineTag, __VA_ARGS__)
 
-// The assertion facility: logs "Assert failed: <message>" and then
-// "<file> function:<function> line:<line>", and goes on.
+// One severity per kind of trouble, the same in every module (engine/README.md).
+// Misuse of the engine: a null node, a bad argument, a call in the wrong state;
+// the call is ignored or takes the default the line names.
+inline constexpr LogPriority kMisuseSeverity = LogPriority::Error;
+// A write that failed: settings, a picture; the line names the file, and what
+// was there before is kept.
+inline constexpr LogPriority kFailedWriteSeverity = LogPriority::Error;
+// Bad input from outside: a missing or broken asset, stored settings that do
+// not read, a stray touch, a bad script line; a safe default is used.
+inline constexpr LogPriority kBadInputSeverity = LogPriority::Warn;
+
+#define ENGINE_MISUSE(...) ::engine::Log::write(::engine::kMisuseSeverity, ::engine::kEngineTag, __VA_ARGS__)
+
+// The assertion facility, for misuse found by a broken condition: logs
+// "Assert failed: <message>" and then "<file> function:<function> line:<line>"
+// (at the misuse severity), and goes on.
 void assertFailed(const char* message, const char* file, const char* function, int line);
 
 #define ENGINE_ASSERT(cond, msg)                                              \

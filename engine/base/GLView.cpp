@@ -32,7 +32,7 @@ GLView& GLView::shared() {
 
 void GLView::setFrameSize(float widthPixels, float heightPixels) {
     if (!usable(widthPixels) || !usable(heightPixels)) {
-        Log::write(LogPriority::Warn, kEngineTag, "GL view: ignoring surface size %gx%g", double(widthPixels),
+        ENGINE_MISUSE("GL view: ignoring surface size %gx%g", double(widthPixels),
                    double(heightPixels));
         return;
     }
@@ -41,7 +41,7 @@ void GLView::setFrameSize(float widthPixels, float heightPixels) {
 
 void GLView::setDesignResolutionSize(float width, float height, Policy policy) {
     if (!usable(width) || !usable(height)) {
-        Log::write(LogPriority::Warn, kEngineTag, "GL view: ignoring design resolution %gx%g", double(width),
+        ENGINE_MISUSE("GL view: ignoring design resolution %gx%g", double(width),
                    double(height));
         return;
     }

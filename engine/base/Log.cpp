@@ -89,8 +89,8 @@ void Log::setObserver(Observer observer) {
 }
 
 void assertFailed(const char* message, const char* file, const char* function, int line) {
-    Log::write(LogPriority::Error, kEngineTag, "Assert failed: %s", message ? message : "");
-    Log::write(LogPriority::Error, kEngineTag, "%s function:%s line:%d", projectRelative(file),
+    Log::write(kMisuseSeverity, kEngineTag, "Assert failed: %s", message ? message : "");
+    Log::write(kMisuseSeverity, kEngineTag, "%s function:%s line:%d", projectRelative(file),
                function ? function : "", line);
 }
 

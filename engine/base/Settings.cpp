@@ -275,14 +275,14 @@ void Settings::open(const std::string& writableDir) {
     if (!readAll(path_, data, error)) {
         // No file yet is the first launch, not a fault.
         if (error != ENOENT)
-            Log::write(LogPriority::Warn, kEngineTag, "settings: cannot read %s (%s); using defaults", path_.c_str(),
+            Log::write(kBadInputSeverity, kEngineTag, "settings: cannot read %s (%s); using defaults", path_.c_str(),
                        std::strerror(error));
         return;
     }
     std::string why;
     if (!parseFile(data, values_, why)) {
         values_.clear();
-        Log::write(LogPriority::Warn, kEngineTag, "settings: %s is corrupt (%s); using defaults", path_.c_str(),
+        Log::write(kBadInputSeverity, kEngineTag, "settings: %s is corrupt (%s); using defaults", path_.c_str(),
                    why.c_str());
     }
 }
@@ -292,7 +292,7 @@ int Settings::getInt(const std::string& key, int defaultValue) const {
     if (it == values_.end()) return defaultValue;
     int v = 0;
     if (it->second.type != Type::Int || !parseInt(it->second.text, v)) {
-        Log::write(LogPriority::Warn, kEngineTag, "settings: \"%s\" is not an int", key.c_str());
+        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not an int", key.c_str());
         return defaultValue;
     }
     return v;
@@ -303,7 +303,7 @@ float Settings::getFloat(const std::string& key, float defaultValue) const {
     if (it == values_.end()) return defaultValue;
     float v = 0;
     if (it->second.type != Type::Float || !parseFloat(it->second.text, v)) {
-        Log::write(LogPriority::Warn, kEngineTag, "settings: \"%s\" is not a float", key.c_str());
+        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not a float", key.c_str());
         return defaultValue;
     }
     return v;
@@ -314,7 +314,7 @@ bool Settings::getBool(const std::string& key, bool defaultValue) const {
     if (it == values_.end()) return defaultValue;
     bool v = false;
     if (it->second.type != Type::Bool || !parseBool(it->second.text, v)) {
-        Log::write(LogPriority::Warn, kEngineTag, "settings: \"%s\" is not a bool", key.c_str());
+        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not a bool", key.c_str());
         return defaultValue;
     }
     return v;
@@ -330,7 +330,7 @@ void Settings::setBool(const std::string& key, bool value) {
 
 bool Settings::flush() {
     if (!isOpen()) {
-        Log::write(LogPriority::Warn, kEngineTag, "settings: flush before open; nothing written");
+        ENGINE_MISUSE("settings: flush before open; nothing written");
         return false;
     }
     const std::string data = serialize(values_);
@@ -362,7 +362,7 @@ bool Settings::flush() {
             const int dirFd = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (dirFd >= 0) {
                 if (::fsync(dirFd) != 0 && errno != EINVAL && errno != EROFS)
-                    Log::write(LogPriority::Warn, kEngineTag, "settings: fsync of the directory of %s failed (%s)",
+                    Log::write(kFailedWriteSeverity, kEngineTag, "settings: fsync of the directory of %s failed (%s)",
                                path_.c_str(), std::strerror(errno));
                 ::close(dirFd);
             }
@@ -372,7 +372,7 @@ bool Settings::flush() {
         ::unlink(temp.c_str());
         errno = failure;
     }
-    Log::write(LogPriority::Error, kEngineTag, "settings: cannot %s %s (%s); previous file kept", step, temp.c_str(),
+    Log::write(kFailedWriteSeverity, kEngineTag, "settings: cannot %s %s (%s); previous file kept", step, temp.c_str(),
                std::strerror(errno));
     return false;
 }

@@ -671,16 +671,16 @@ void TransitionScene::visit(Renderer& r, const AffineTransform& parent, float pa
 
 TransitionScene* createTransition(TransitionKind kind, float duration, Scene* scene, Color3B color) {
     if (!scene) {
-        Log::write(LogPriority::Warn, kEngineTag, "transition without an incoming scene");
+        ENGINE_MISUSE("transition without an incoming scene");
         return nullptr;
     }
     int k = int(kind);
     if (k < 0 || k >= kTransitionKindCount) {
-        Log::write(LogPriority::Warn, kEngineTag, "unknown transition kind %d", k);
+        ENGINE_MISUSE("unknown transition kind %d", k);
         return nullptr;
     }
     if (!std::isfinite(duration) || duration < 0) {
-        Log::write(LogPriority::Warn, kEngineTag, "transition duration %f: using 0", double(duration));
+        ENGINE_MISUSE("transition duration %f: using 0", double(duration));
         duration = 0;
     }
     auto* t = new TransitionScene();

@@ -351,7 +351,7 @@ int runHeadless(const Options& options, HostGame& game) {
         exitCode = std::max(exitCode, 1);
         std::fprintf(stderr, "error: line %d: %s\n", number, why.c_str());
         std::fflush(stderr);
-        Log::write(LogPriority::Warn, kTag, "script line %d skipped: %s", number, why.c_str());
+        Log::write(kBadInputSeverity, kTag, "script line %d skipped: %s", number, why.c_str());
     };
     for (;;) {
         const LineReader::Result got = reader.next(line);

@@ -210,7 +210,7 @@ void TouchDispatcher::touchDown(int id, Point surfacePixels) {
     if (!enabled_) return;
     if (findLive(id)) {
         // The device lost an up: end the old touch cleanly before the new one.
-        Log::write(LogPriority::Warn, kEngineTag, "touch %d went down twice; cancelling the first", id);
+        Log::write(kBadInputSeverity, kEngineTag, "touch %d went down twice; cancelling the first", id);
         touchCancel(id, surfacePixels);
     }
     auto* touch = new Touch(id, surfacePixels);
@@ -222,7 +222,7 @@ void TouchDispatcher::touchMove(int id, Point surfacePixels) {
     if (!enabled_) return;
     Touch* touch = findLive(id);
     if (!touch) {
-        Log::write(LogPriority::Warn, kEngineTag, "touch %d moved without going down; ignored", id);
+        Log::write(kBadInputSeverity, kEngineTag, "touch %d moved without going down; ignored", id);
         return;
     }
     touch->moveTo(surfacePixels);
@@ -232,7 +232,7 @@ void TouchDispatcher::touchMove(int id, Point surfacePixels) {
 void TouchDispatcher::touchUp(int id, Point surfacePixels) {
     Touch* touch = findLive(id);
     if (!touch) {
-        if (enabled_) Log::write(LogPriority::Warn, kEngineTag, "touch %d went up without going down; ignored", id);
+        if (enabled_) Log::write(kBadInputSeverity, kEngineTag, "touch %d went up without going down; ignored", id);
         return;
     }
     forgetLive(id);

@@ -194,13 +194,13 @@ bool wholeCall(CallKind kind, jobject object, const char* className, const char*
     JNIEnv* e = info.env;
     std::string types;
     if (!parameterTypes(signature, types) || types.size() != args.size()) {
-        Log::write(LogPriority::Error, kTag, "%s.%s%s: %zu arguments do not fit the signature; call skipped",
+        Log::write(kMisuseSeverity, kTag, "%s.%s%s: %zu arguments do not fit the signature; call skipped",
                    className, name, signature, args.size());
         e->DeleteLocalRef(info.classId);
         return false;
     }
     if (kind == CallKind::InstanceVoid && !object) {
-        Log::write(LogPriority::Error, kTag, "%s.%s%s: null object; call skipped", className, name, signature);
+        Log::write(kMisuseSeverity, kTag, "%s.%s%s: null object; call skipped", className, name, signature);
         e->DeleteLocalRef(info.classId);
         return false;
     }

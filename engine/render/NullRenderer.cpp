@@ -110,7 +110,7 @@ void NullRenderer::pushTarget(Texture* target, bool, Color4B) {
 void NullRenderer::popTarget() {
     ++stats_.pops;
     if (targets_.empty()) {
-        Log::write(LogPriority::Warn, kEngineTag, "popTarget without pushTarget");
+        ENGINE_MISUSE("popTarget without pushTarget");
         return;
     }
     targets_.pop_back();
@@ -165,7 +165,7 @@ Image NullRenderer::readTexture(Texture* texture) {
 
 bool NullRenderer::savePng(const Image& image, const std::string& path) {
     if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
-        Log::write(LogPriority::Warn, kEngineTag, "savePng: bad image %dx%d for %s", image.width, image.height, path.c_str());
+        ENGINE_MISUSE("savePng: bad image %dx%d for %s", image.width, image.height, path.c_str());
         return false;
     }
     // Raw scanlines (filter byte 0 each), wrapped in stored deflate blocks.
@@ -207,12 +207,12 @@ bool NullRenderer::savePng(const Image& image, const std::string& path) {
 
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        Log::write(LogPriority::Warn, kEngineTag, "savePng: cannot write %s", path.c_str());
+        Log::write(kFailedWriteSeverity, kEngineTag, "savePng: cannot write %s", path.c_str());
         return false;
     }
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     ok = std::fclose(f) == 0 && ok;
-    if (!ok) Log::write(LogPriority::Warn, kEngineTag, "savePng: write failed for %s", path.c_str());
+    if (!ok) Log::write(kFailedWriteSeverity, kEngineTag, "savePng: write failed for %s", path.c_str());
     return ok;
 }
 

@@ -114,7 +114,7 @@ Texture* TextureCache::addImage(const std::string& fileName) {
     Texture* tex = path.empty() ? nullptr : renderer().createTextureFromFile(path);
     if (!tex) {
         // Cached under the name, so the line appears once per missing file.
-        Log::write(LogPriority::Warn, kEngineTag, "missing file: %s", fileName.c_str());
+        Log::write(kBadInputSeverity, kEngineTag, "missing file: %s", fileName.c_str());
         Image blank;
         blank.width = blank.height = 1;
         blank.rgba.assign(4, 0);

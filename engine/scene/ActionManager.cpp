@@ -46,11 +46,11 @@ ActionManager::Entry* ActionManager::find(Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
-        ENGINE_LOG("action manager: %s ignored", action ? "action without target" : "null action");
+        ENGINE_MISUSE("action manager: %s ignored", action ? "action without target" : "null action");
         return;
     }
     if (action->getTarget()) {
-        ENGINE_LOG("action manager: action already running on a node; ignored");
+        ENGINE_MISUSE("action manager: action already running on a node; ignored");
         return;
     }
     Entry* e = find(target);
@@ -112,7 +112,7 @@ void ActionManager::removeAction(Action* action) {
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     if (tag == kNoTag) {
-        ENGINE_LOG("action manager: removeActionByTag with no tag");
+        ENGINE_MISUSE("action manager: removeActionByTag with no tag");
         return;
     }
     Entry* e = find(target);
@@ -127,7 +127,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 
 Action* ActionManager::getActionByTag(int tag, Node* target) const {
     if (tag == kNoTag) {
-        ENGINE_LOG("action manager: getActionByTag with no tag");
+        ENGINE_MISUSE("action manager: getActionByTag with no tag");
         return nullptr;
     }
     Entry* e = find(target);
@@ -153,7 +153,7 @@ void ActionManager::resumeTarget(Node* target) {
 
 void ActionManager::update(float dt) {
     if (updating_) {
-        ENGINE_LOG("action manager: nested update ignored");
+        ENGINE_MISUSE("action manager: nested update ignored");
         return;
     }
     updating_ = true;

@@ -15,7 +15,7 @@ constexpr int kMaxGridSide = 256;  // far beyond any visible use; bounds the mes
 
 GridSize clampGridSize(GridSize g, const char* who) {
     if (g.columns < 1 || g.rows < 1 || g.columns > kMaxGridSide || g.rows > kMaxGridSide) {
-        ENGINE_LOG("%s: bad grid %d x %d, clamped to 1..%d", who, g.columns, g.rows, kMaxGridSide);
+        ENGINE_MISUSE("%s: bad grid %d x %d, clamped to 1..%d", who, g.columns, g.rows, kMaxGridSide);
         g.columns = std::clamp(g.columns, 1, kMaxGridSide);
         g.rows = std::clamp(g.rows, 1, kMaxGridSide);
     }
@@ -61,7 +61,7 @@ GridBase::~GridBase() = default;
 
 Vertex3 GridBase::originalVertex(int x, int y) const {
     if (tiled_ || x < 0 || y < 0 || x > size_.columns || y > size_.rows) {
-        ENGINE_LOG("grid: no vertex (%d, %d)", x, y);
+        ENGINE_MISUSE("grid: no vertex (%d, %d)", x, y);
         return {};
     }
     return original_[size_t(y) * size_t(size_.columns + 1) + size_t(x)];
@@ -69,7 +69,7 @@ Vertex3 GridBase::originalVertex(int x, int y) const {
 
 Vertex3 GridBase::vertex(int x, int y) const {
     if (tiled_ || x < 0 || y < 0 || x > size_.columns || y > size_.rows) {
-        ENGINE_LOG("grid: no vertex (%d, %d)", x, y);
+        ENGINE_MISUSE("grid: no vertex (%d, %d)", x, y);
         return {};
     }
     return current_[size_t(y) * size_t(size_.columns + 1) + size_t(x)];
@@ -77,7 +77,7 @@ Vertex3 GridBase::vertex(int x, int y) const {
 
 void GridBase::setVertex(int x, int y, const Vertex3& v) {
     if (tiled_ || x < 0 || y < 0 || x > size_.columns || y > size_.rows) {
-        ENGINE_LOG("grid: no vertex (%d, %d)", x, y);
+        ENGINE_MISUSE("grid: no vertex (%d, %d)", x, y);
         return;
     }
     current_[size_t(y) * size_t(size_.columns + 1) + size_t(x)] = v;
@@ -85,7 +85,7 @@ void GridBase::setVertex(int x, int y, const Vertex3& v) {
 
 GridBase::Quad GridBase::originalTile(int x, int y) const {
     if (!tiled_ || x < 0 || y < 0 || x >= size_.columns || y >= size_.rows) {
-        ENGINE_LOG("grid: no tile (%d, %d)", x, y);
+        ENGINE_MISUSE("grid: no tile (%d, %d)", x, y);
         return {};
     }
     size_t i = (size_t(y) * size_t(size_.columns) + size_t(x)) * 4;
@@ -94,7 +94,7 @@ GridBase::Quad GridBase::originalTile(int x, int y) const {
 
 GridBase::Quad GridBase::tile(int x, int y) const {
     if (!tiled_ || x < 0 || y < 0 || x >= size_.columns || y >= size_.rows) {
-        ENGINE_LOG("grid: no tile (%d, %d)", x, y);
+        ENGINE_MISUSE("grid: no tile (%d, %d)", x, y);
         return {};
     }
     size_t i = (size_t(y) * size_t(size_.columns) + size_t(x)) * 4;
@@ -103,7 +103,7 @@ GridBase::Quad GridBase::tile(int x, int y) const {
 
 void GridBase::setTile(int x, int y, const Quad& q) {
     if (!tiled_ || x < 0 || y < 0 || x >= size_.columns || y >= size_.rows) {
-        ENGINE_LOG("grid: no tile (%d, %d)", x, y);
+        ENGINE_MISUSE("grid: no tile (%d, %d)", x, y);
         return;
     }
     size_t i = (size_t(y) * size_t(size_.columns) + size_t(x)) * 4;

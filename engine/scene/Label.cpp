@@ -22,7 +22,7 @@ std::string resolveFont(const std::string& fontName) {
     std::string path = FileUtils::assetPath(file);
     if (path.empty()) {
         static std::set<std::string> reported;
-        if (reported.insert(file).second) Log::write(LogPriority::Warn, kEngineTag, "missing file: %s", file.c_str());
+        if (reported.insert(file).second) Log::write(kBadInputSeverity, kEngineTag, "missing file: %s", file.c_str());
     }
     return path;
 }
@@ -47,12 +47,12 @@ bool Label::initLabel(const std::string& text, const std::string& fontName, floa
                       Alignment alignment) {
     if (!init()) return false;
     if (!(fontSize > 0) || fontSize > 1000) {
-        ENGINE_LOG("Label: bad font size %g, using 12", fontSize);
+        ENGINE_MISUSE("Label: bad font size %g, using 12", fontSize);
         fontSize = 12;
     }
     int align = int(alignment);
     if (align < Left || align > Right) {
-        ENGINE_LOG("Label: bad alignment %d, centring", align);
+        ENGINE_MISUSE("Label: bad alignment %d, centring", align);
         align = Center;
     }
     text_ = text;

@@ -58,7 +58,7 @@ bool MenuItemImage::initWithFiles(const std::string& normal, const std::string& 
                                   const std::string& disabled, Ref* target, SelectorMenu selector) {
     if (!init()) return false;
     if (normal.empty()) {
-        ENGINE_LOG("MenuItemImage: no normal picture");
+        ENGINE_MISUSE("MenuItemImage: no normal picture");
         return false;
     }
     setTarget(target, selector);

@@ -105,7 +105,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
 void Node::removeChildByTag(int tag, bool cleanupChild) {
     Node* child = getChildByTag(tag);
     if (!child) {
-        ENGINE_LOG("removeChildByTag: child not found (tag %d)", tag);
+        ENGINE_MISUSE("removeChildByTag: child not found (tag %d)", tag);
         return;
     }
     removeChild(child, cleanupChild);
@@ -148,7 +148,7 @@ const std::vector<Node*>& Node::getChildren() const {
 }
 
 float Node::getScale() const {
-    if (scaleX_ != scaleY_) ENGINE_LOG("getScale: x scale %g and y scale %g differ; giving x", scaleX_, scaleY_);
+    if (scaleX_ != scaleY_) ENGINE_MISUSE("getScale: x scale %g and y scale %g differ; giving x", scaleX_, scaleY_);
     return scaleX_;
 }
 

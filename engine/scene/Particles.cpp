@@ -399,7 +399,7 @@ ParticleDefinition parseParticleDefinition(std::string_view xml, std::string* er
 
 ParticleDefinition loadParticleDefinition(const std::string& fileName) {
     auto reject = [&](const std::string& why) {
-        Log::write(LogPriority::Warn, kEngineTag, "particle file %s: %s", fileName.c_str(), why.c_str());
+        Log::write(kBadInputSeverity, kEngineTag, "particle file %s: %s", fileName.c_str(), why.c_str());
         return ParticleDefinition{};
     };
     std::string path = FileUtils::assetPath(fileName);

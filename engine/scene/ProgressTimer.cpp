@@ -35,7 +35,7 @@ void ProgressTimer::setSprite(Sprite* sprite) {
 
 void ProgressTimer::setPercentage(float p) {
     if (std::isnan(p)) {
-        ENGINE_LOG("ProgressTimer: percentage is not a number, using 0");
+        ENGINE_MISUSE("ProgressTimer: percentage is not a number, using 0");
         p = 0;
     }
     percentage_ = std::min(100.0f, std::max(0.0f, p));

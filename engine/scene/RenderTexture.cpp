@@ -9,7 +9,7 @@ namespace engine {
 
 RenderTexture* RenderTexture::create(int widthPoints, int heightPoints) {
     if (widthPoints <= 0 || heightPoints <= 0) {
-        ENGINE_LOG("RenderTexture: bad size %d x %d", widthPoints, heightPoints);
+        ENGINE_MISUSE("RenderTexture: bad size %d x %d", widthPoints, heightPoints);
         return nullptr;
     }
     Renderer& r = renderer();
@@ -52,12 +52,12 @@ Image RenderTexture::readPixels() const { return renderer().readTexture(texture_
 
 bool RenderTexture::saveToFile(const std::string& fileName) const {
     if (fileName.empty() || fileName.find("..") != std::string::npos) {
-        ENGINE_LOG("RenderTexture: bad file name \"%s\"", fileName.c_str());
+        ENGINE_MISUSE("RenderTexture: bad file name \"%s\"", fileName.c_str());
         return false;
     }
     std::string path = FileUtils::writableDir() + fileName;
     bool ok = renderer().savePng(readPixels(), path);
-    if (!ok) ENGINE_LOG("RenderTexture: could not save %s", path.c_str());
+    if (!ok) Log::write(kFailedWriteSeverity, kEngineTag, "RenderTexture: could not save %s", path.c_str());
     return ok;
 }
 

@@ -84,7 +84,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     SpriteFrame* frame = SpriteFrameCache::shared().find(name);
     if (!frame) {
-        ENGINE_LOG("sprite frame not found: %s", name.c_str());
+        ENGINE_MISUSE("sprite frame not found: %s", name.c_str());
         return nullptr;
     }
     return createWithSpriteFrame(frame);

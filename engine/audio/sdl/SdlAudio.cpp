@@ -72,7 +72,7 @@ bool SdlAudioEngine::loadMusic(const std::string& file) {
     if (music_ && musicFile_ == file) return true;
     std::string path = resolve(file);
     if (path.empty()) {
-        Log::write(LogPriority::Error, kTag, "missing file: %s", file.c_str());
+        Log::write(kBadInputSeverity, kTag, "missing file: %s", file.c_str());
         return false;
     }
     Mix_Music* m = Mix_LoadMUS(path.c_str());
@@ -147,7 +147,7 @@ SdlAudioEngine::Chunk* SdlAudioEngine::loadEffect(const std::string& file) {
     auto c = std::make_unique<Chunk>();
     std::string path = resolve(file);
     if (path.empty()) {
-        Log::write(LogPriority::Error, kTag, "missing file: %s", file.c_str());
+        Log::write(kBadInputSeverity, kTag, "missing file: %s", file.c_str());
     } else {
         c->chunk = Mix_LoadWAV(path.c_str());
         if (!c->chunk) Log::write(LogPriority::Error, kTag, "cannot play %s: %s", file.c_str(), Mix_GetError());

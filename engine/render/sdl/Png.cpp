@@ -264,14 +264,14 @@ bool decodePngBgra(const uint8_t* data, size_t size, uint8_t* out, int pitch, bo
 bool writePngFile(const Image& image, const std::string& path) {
     FileBuffer bytes;
     if (!encodeInto(image, bytes)) {
-        Log::write(LogPriority::Error, kTag, "cannot save %s: empty picture", path.c_str());
+        Log::write(kMisuseSeverity, kTag, "cannot save %s: empty picture", path.c_str());
         return false;
     }
     // Written next to the target and renamed, so a reader never sees half a file.
     std::string temp = path + ".part";
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
-        Log::write(LogPriority::Error, kTag, "cannot save %s: cannot open for writing", path.c_str());
+        Log::write(kFailedWriteSeverity, kTag, "cannot save %s: cannot open for writing", path.c_str());
         return false;
     }
     bool ok = std::fwrite(bytes.data.get(), 1, bytes.size, f) == bytes.size;
@@ -279,7 +279,7 @@ bool writePngFile(const Image& image, const std::string& path) {
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
-        Log::write(LogPriority::Error, kTag, "cannot save %s: write failed", path.c_str());
+        Log::write(kFailedWriteSeverity, kTag, "cannot save %s: write failed", path.c_str());
         return false;
     }
     return true;

@@ -474,7 +474,7 @@ static void probeBlendModes(SdlRenderer::Impl& impl) {
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int heightPixels) {
     if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > kMaxTextureSide || heightPixels > kMaxTextureSide) {
-        Log::write(LogPriority::Error, kTag, "bad offscreen size %dx%d", widthPixels, heightPixels);
+        Log::write(kMisuseSeverity, kTag, "bad offscreen size %dx%d", widthPixels, heightPixels);
         return nullptr;
     }
     std::unique_ptr<SdlRenderer> out(new SdlRenderer());
@@ -567,7 +567,7 @@ Texture* SdlRenderer::createTextureFromFile(const std::string& path) {
 Texture* SdlRenderer::createTextureFromImage(const Image& image) {
     SDL_Surface* s = surfaceFromImage(image);
     if (!s) {
-        Log::write(LogPriority::Error, kTag, "bad image %dx%d for a texture", image.width, image.height);
+        Log::write(kMisuseSeverity, kTag, "bad image %dx%d for a texture", image.width, image.height);
         return nullptr;
     }
     auto* d = new TexData();
@@ -648,7 +648,7 @@ void SdlRenderer::destroyTextureHandle(Texture* texture) {
 
 Texture* SdlRenderer::createRenderTarget(int widthPixels, int heightPixels) {
     if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > kMaxTextureSide || heightPixels > kMaxTextureSide) {
-        Log::write(LogPriority::Error, kTag, "bad render target size %dx%d", widthPixels, heightPixels);
+        Log::write(kMisuseSeverity, kTag, "bad render target size %dx%d", widthPixels, heightPixels);
         return nullptr;
     }
     SDL_Texture* tex = SDL_CreateTexture(impl_->r, kFormat, SDL_TEXTUREACCESS_TARGET, widthPixels, heightPixels);
