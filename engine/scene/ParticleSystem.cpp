@@ -289,7 +289,7 @@ void ParticleSystem::draw(Renderer& r, const AffineTransform& toWindow, float op
         if (covered + area > budget) {
             if (!m.toldOverCover) {
                 m.toldOverCover = true;
-                Log::write(LogPriority::Warn, kEngineTag,
+                Log::write(kBadInputSeverity, kEngineTag,
                            "particle file %s: particles cover more than %d windows a frame; the rest are not drawn",
                            m.file.c_str(), kMaxCoveredWindows);
             }
