@@ -2,7 +2,8 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "GameEntry.h"
 #include "Globals.h"
@@ -47,9 +48,9 @@ std::string GameApplication::trackingId() {
         logLine(engine::LogPriority::Warn, "bad HIDDEN_OBJECTS_TRACKING_ID, using " + std::string(kDefaultTrackingId));
         return kDefaultTrackingId;
     }
-    const std::string path = engine::FileUtils::assetPath("analytics.cfg");
-    if (path.empty()) return kDefaultTrackingId;
-    std::ifstream in(path);
+    std::vector<uint8_t> bytes;
+    if (!engine::FileUtils::readAsset("analytics.cfg", bytes)) return kDefaultTrackingId;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     while (std::getline(in, line)) {
         line = trim(line);

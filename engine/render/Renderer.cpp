@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/Assets.h"
 #include "engine/render/NullRenderer.h"
 
 namespace engine {
@@ -68,7 +69,10 @@ std::string withSlash(const std::string& dir) {
 }
 }  // namespace
 
-void FileUtils::setAssetsDir(const std::string& dir) { assetsDirRef() = withSlash(dir); }
+void FileUtils::setAssetsDir(const std::string& dir) {
+    assetsDirRef() = withSlash(dir);
+    assets::setSource(std::make_unique<DirectoryAssetSource>(assetsDirRef()));
+}
 void FileUtils::setWritableDir(const std::string& dir) { writableDirRef() = withSlash(dir); }
 const std::string& FileUtils::assetsDir() { return assetsDirRef(); }
 const std::string& FileUtils::writableDir() { return writableDirRef(); }
@@ -78,26 +82,12 @@ bool FileUtils::exists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string FileUtils::assetPath(const std::string& name) {
-    if (name.empty()) return "";
-    if (name[0] == '/') return exists(name) ? name : "";
-    std::string path = assetsDir() + name;
-    return exists(path) ? path : "";
-}
+std::string FileUtils::assetPath(const std::string& name) { return assets::source().filePath(name); }
+
+bool FileUtils::assetExists(const std::string& name) { return assets::source().exists(name); }
 
 bool FileUtils::readAsset(const std::string& name, std::vector<uint8_t>& out) {
-    out.clear();
-    std::string path = assetPath(name);
-    if (path.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) out.clear();
-    return ok;
+    return assets::source().read(name, out) == AssetSource::Status::Ok;
 }
 
 // ------------------------------------------------------------------ texture cache
@@ -107,9 +97,21 @@ TextureCache& TextureCache::shared() {
     return *cache;
 }
 
+namespace {
+std::function<void(const std::string&)>& decodeObserver() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+}  // namespace
+
+void TextureCache::setDecodeObserver(std::function<void(const std::string& fileName)> observer) {
+    decodeObserver() = std::move(observer);
+}
+
 Texture* TextureCache::addImage(const std::string& fileName) {
     auto it = textures_.find(fileName);
     if (it != textures_.end()) return it->second;
+    if (decodeObserver()) decodeObserver()(fileName);
     std::string path = FileUtils::assetPath(fileName);
     Texture* tex = path.empty() ? nullptr : renderer().createTextureFromFile(path);
     if (!tex) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -113,18 +114,24 @@ Renderer& renderer();
 Renderer* rendererOrNull();
 void setRenderer(Renderer* r);  // not owned
 
-// Where asset files are looked up ("Resources/" by default) and where the game
-// may write ("writable/" by default). Set by the host.
+// Where assets come from and where the game may write ("writable/" by
+// default). Assets come from the source of engine/base/Assets.h: a directory
+// ("Resources/" by default, set by the host) or the app package (a device).
 class FileUtils {
 public:
+    // Makes the directory the asset source.
     static void setAssetsDir(const std::string& dir);
     static void setWritableDir(const std::string& dir);
+    // The last directory set (also while a package is the source).
     static const std::string& assetsDir();
     static const std::string& writableDir();
-    // Full path of an asset, or "" when it does not exist.
+    // Full path of an asset that is a plain file, or "" when it does not exist
+    // or lives in the package (read it with readAsset).
     static std::string assetPath(const std::string& name);
-    // The bytes of an asset by name. False (out emptied) when it is missing or
-    // cannot be read; the caller logs.
+    static bool assetExists(const std::string& name);
+    // THE way to read an asset: its bytes by name, from whatever source is in
+    // use. False (out emptied) when it is missing, damaged or beyond the
+    // source's bound; the caller logs its "missing file" line.
     static bool readAsset(const std::string& name, std::vector<uint8_t>& out);
     static bool exists(const std::string& path);
 };
@@ -141,6 +148,9 @@ public:
     void removeUnused();  // textures only the cache holds
     void remove(const std::string& fileName);
     size_t count() const { return textures_.size(); }
+    // Called with the file name each time addImage decodes a picture (not on
+    // cache hits). For tests and tools; none by default.
+    static void setDecodeObserver(std::function<void(const std::string& fileName)> observer);
     size_t byteSize() const;
     void dumpInfo() const;  // contents and memory use to the debug log
 

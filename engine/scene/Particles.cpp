@@ -3,7 +3,6 @@
 // skips the rest, and every loop is bounded by the input length.
 #include "engine/scene/Particles.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -402,22 +401,10 @@ ParticleDefinition loadParticleDefinition(const std::string& fileName) {
         Log::write(kBadInputSeverity, kEngineTag, "particle file %s: %s", fileName.c_str(), why.c_str());
         return ParticleDefinition{};
     };
-    std::string path = FileUtils::assetPath(fileName);
-    if (path.empty() && !fileName.empty() && fileName.front() == '/' && FileUtils::exists(fileName)) path = fileName;
-    if (path.empty()) return reject("missing file");
-
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return reject("cannot read");
-    if (size_t(st.st_size) > ParticleDefinition::kMaxFileBytes) return reject("file larger than 1 MB");
-
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return reject("cannot open");
-    // Reads at most one byte past the limit, whatever the size said.
-    std::string text(ParticleDefinition::kMaxFileBytes + 1, '\0');
-    size_t got = std::fread(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    if (got > ParticleDefinition::kMaxFileBytes) return reject("file larger than 1 MB");
-    text.resize(got);
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::readAsset(fileName, bytes)) return reject("missing file");
+    if (bytes.size() > ParticleDefinition::kMaxFileBytes) return reject("file larger than 1 MB");
+    const std::string text(bytes.begin(), bytes.end());
 
     std::string error;
     ParticleDefinition def = parseParticleDefinition(text, &error);

@@ -18,10 +18,11 @@ constexpr int kChannels = 32;
 
 int toMixVolume(float v) { return int(std::lround(clampVolume(v) * MIX_MAX_VOLUME)); }
 
-std::string resolve(const std::string& file) {
-    std::string p = FileUtils::assetPath(file);
-    if (p.empty() && FileUtils::exists(file)) p = file;
-    return p;
+// The asset's bytes through the one asset reader (a directory or the package).
+bool readSound(const std::string& file, std::vector<uint8_t>& bytes) {
+    if (FileUtils::readAsset(file, bytes) && !bytes.empty()) return true;
+    Log::write(kBadInputSeverity, kTag, "missing file: %s", file.c_str());
+    return false;
 }
 
 }  // namespace
@@ -70,12 +71,10 @@ SdlAudioEngine::~SdlAudioEngine() {
 bool SdlAudioEngine::loadMusic(const std::string& file) {
     if (!open_) return false;
     if (music_ && musicFile_ == file) return true;
-    std::string path = resolve(file);
-    if (path.empty()) {
-        Log::write(kBadInputSeverity, kTag, "missing file: %s", file.c_str());
-        return false;
-    }
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    std::vector<uint8_t> bytes;
+    if (!readSound(file, bytes)) return false;
+    // Music streams from its bytes while it plays: they are kept with it.
+    Mix_Music* m = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (!m) {
         Log::write(LogPriority::Error, kTag, "cannot play %s: %s", file.c_str(), Mix_GetError());
         return false;
@@ -83,6 +82,7 @@ bool SdlAudioEngine::loadMusic(const std::string& file) {
     Mix_HaltMusic();
     releaseMusic();
     music_ = m;
+    musicBytes_ = std::move(bytes);
     musicFile_ = file;
     return true;
 }
@@ -90,6 +90,8 @@ bool SdlAudioEngine::loadMusic(const std::string& file) {
 void SdlAudioEngine::releaseMusic() {
     if (music_) Mix_FreeMusic(static_cast<Mix_Music*>(music_));
     music_ = nullptr;
+    musicBytes_.clear();
+    musicBytes_.shrink_to_fit();
     musicFile_.clear();
 }
 
@@ -145,11 +147,10 @@ SdlAudioEngine::Chunk* SdlAudioEngine::loadEffect(const std::string& file) {
     auto it = effects_.find(file);
     if (it != effects_.end()) return it->second->chunk ? it->second.get() : nullptr;
     auto c = std::make_unique<Chunk>();
-    std::string path = resolve(file);
-    if (path.empty()) {
-        Log::write(kBadInputSeverity, kTag, "missing file: %s", file.c_str());
-    } else {
-        c->chunk = Mix_LoadWAV(path.c_str());
+    std::vector<uint8_t> bytes;
+    if (readSound(file, bytes)) {
+        // Decoded whole: the bytes may go afterwards.
+        c->chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
         if (!c->chunk) Log::write(LogPriority::Error, kTag, "cannot play %s: %s", file.c_str(), Mix_GetError());
     }
     // A failed load is remembered too, so it logs once.

@@ -1,11 +1,12 @@
 // The audio engine on SDL_mixer: one background music stream and effects on
-// mixing channels. Files are asset names, looked up through FileUtils. When no
+// mixing channels. Files are asset names, read through FileUtils::readAsset. When no
 // sound device can be opened every call is accepted and nothing plays
 // (playEffect then returns 0), after one log line.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ private:
     bool open_ = false;
     bool startedAudio_ = false;
     void* music_ = nullptr;  // Mix_Music*
+    std::vector<uint8_t> musicBytes_;  // what music_ streams from
     std::string musicFile_;
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
