@@ -146,7 +146,12 @@ void Director::applyNextScene() {
             old->onExitTransitionDidStart();
             old->onExit();
         }
-        if (sendCleanup_) cleanupTree(old);
+        if (sendCleanup_) {
+            cleanupTree(old);
+            // The scene leaves for good; what only it used goes at the end of
+            // this frame, once the next scene holds what it took.
+            releaseTexturesAtFrameEnd_ = releaseUnusedTextures_;
+        }
     }
     next->retain();
     running_ = next;
@@ -217,6 +222,10 @@ void Director::drawFrame(float dt) {
         }
     }
     AutoreleasePool::shared().drain();
+    if (releaseTexturesAtFrameEnd_) {
+        releaseTexturesAtFrameEnd_ = false;
+        TextureCache::shared().removeUnused();
+    }
     ++frames_;
 }
 
@@ -261,6 +270,8 @@ void Director::resetForTests() {
     ended_ = false;
     pendingEnd_ = false;
     frames_ = 0;
+    releaseUnusedTextures_ = true;
+    releaseTexturesAtFrameEnd_ = false;
     view_ = nullptr;
     projection_ = Projection::TwoD;
     interval_ = 1.0 / 60.0;

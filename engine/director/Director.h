@@ -78,6 +78,11 @@ public:
     // Drawing: off by default in headless hosts. requestDraw draws the next frame.
     void setDrawingEnabled(bool on) { drawing_ = on; }
     bool isDrawingEnabled() const { return drawing_; }
+    // Textures only the texture cache still holds are released at the end of
+    // the frame in which a scene leaves for good (replaced or popped), after
+    // the incoming scene has taken its pictures: shared pictures stay decoded.
+    // On by default.
+    void setReleaseUnusedTexturesOnSceneChange(bool on) { releaseUnusedTextures_ = on; }
     // Draws the running scene now into the current renderer target.
     void drawScene(Renderer& r);
 
@@ -119,6 +124,8 @@ private:
     bool ended_ = false;
     bool pendingEnd_ = false;
     uint64_t frames_ = 0;
+    bool releaseUnusedTextures_ = true;
+    bool releaseTexturesAtFrameEnd_ = false;
     std::function<void(Scene*, Scene*)> changeHook_;
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
