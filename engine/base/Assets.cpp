@@ -102,11 +102,11 @@ PackageAssetSource::~PackageAssetSource() = default;
 
 std::unique_ptr<PackageAssetSource> PackageAssetSource::open(const std::string& packagePath) {
     if (packagePath.empty()) {
-        Log::write(LogPriority::Error, kTag, "cannot open the app package: no path given");
+        Log::write(kBadInputSeverity, kTag, "cannot open the app package: no path given");
         return nullptr;
     }
     if (!isRegularFile(packagePath)) {
-        Log::write(LogPriority::Error, kTag, "cannot open the app package %s: not a readable file", packagePath.c_str());
+        Log::write(kBadInputSeverity, kTag, "cannot open the app package %s: not a readable file", packagePath.c_str());
         return nullptr;
     }
     int code = 0;
@@ -116,7 +116,7 @@ std::unique_ptr<PackageAssetSource> PackageAssetSource::open(const std::string& 
     if (!z) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        Log::write(LogPriority::Error, kTag, "cannot open the app package %s: %s", packagePath.c_str(),
+        Log::write(kBadInputSeverity, kTag, "cannot open the app package %s: %s", packagePath.c_str(),
                    zip_error_strerror(&error));
         zip_error_fini(&error);
         return nullptr;
@@ -215,7 +215,7 @@ void setSource(std::unique_ptr<AssetSource> s) {
 bool usePackage(const std::string& packagePath) {
     auto package = PackageAssetSource::open(packagePath);
     if (!package) return false;
-    Log::write(LogPriority::Info, kTag, "assets from the package %s", packagePath.c_str());
+    ENGINE_LOG("assets from the package %s", packagePath.c_str());
     setSource(std::move(package));
     return true;
 }
