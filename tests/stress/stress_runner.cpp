@@ -1,17 +1,22 @@
 // Seeded random play of the whole game, in process: taps and drags anywhere,
 // touches that never end, the back key, background and foreground, surface
 // loss and re-creation, Java callbacks with hostile arguments (also from a
-// second thread) and screens opened by name, mixed with long stretches of
-// plain play so the game's own flow (levels won and lost, result screens) is
-// reached. After every frame and every event the game's invariants are
-// checked; the first broken one ends the run with the seed and event index.
+// second thread; banner reports far out of range), screens opened by name,
+// screenshots and shares, and the app ended and launched again on a damaged
+// stored-settings file, mixed with long stretches of plain play so the game's
+// own flow (levels won and lost, result screens) is reached. After every frame
+// and every event the game's invariants are checked; the first broken one
+// ends the run with the seed and event index.
 //
 //   stress_runner [--seed N] [--events N] [--sdl] [--verbose] [--inject FAULT]
 //
 // Exit status: 0 all invariants held, 1 an invariant broke, 2 bad usage.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -20,6 +25,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -29,6 +35,8 @@
 #include "GameHost.h"
 #include "Globals.h"
 #include "LevelScene.h"
+#include "LumoButtonImage.h"
+#include "MainScreenScene.h"
 #include "ScreenRegistry.h"
 #include "engine/director/Director.h"
 #include "engine/input/Input.h"
@@ -48,7 +56,7 @@ struct Options {
     long events = 2000;
     bool verbose = false;
     // Self-check of the checker: break the game on purpose half-way through
-    // ("score", "hints", "stack", "panel", "label", "settings"); the run must
+    // ("score", "hints", "stack", "panel", "label", "settings", "launch"); the run must
     // then fail.
     std::string inject;
     // Draw through the SDL software renderer (every drawEvery-th frame)
@@ -85,6 +93,12 @@ private:
     void javaCallback(bool fromOtherThread);
     void openScreen();
     void goBackground();
+    void goBackgroundOnly();
+    void extremeBanner();
+    void screenshot();
+    void share();
+    void relaunch();
+    std::string damageSettings();
     engine::Point randomWindowPoint();
     std::string randomScaleText();
 
@@ -104,6 +118,11 @@ private:
     void fail(const std::string& what);
     void injectFault();
     void note(const std::string& text);
+    void checkPng(const std::string& path, const std::string& what);
+
+    // --- the game's process: launched on the runner's writable directory
+    void launchGame();
+    void endGame();
 
     engine::Point toSurface(engine::Point window) const {
         return engine::GLView::shared().windowToSurface(window);
@@ -118,6 +137,9 @@ private:
 
     Options options_;
     std::mt19937_64 rng_;
+    std::unique_ptr<engine::SdlRenderer> sdl_;
+    std::string writable_;  // kept across launches, as a device keeps the app's files
+    std::unique_ptr<test::GameHarness> harness_;
     test::GameHarness* game_ = nullptr;
     long index_ = 0;
     int lastScore_ = 0;
@@ -131,6 +153,10 @@ private:
     std::map<std::string, long> scenesSeen_;
     std::string lastScene_;
     long frames_ = 0, wins_ = 0, losses_ = 0, hintsUsed_ = 0, finds_ = 0, misses_ = 0;
+    long launches_ = 0, shots_ = 0, shares_ = 0, banners_ = 0;
+    // What a relaunch on a sound settings file must start with.
+    std::optional<int> expectScore_, expectHints_;
+    bool breakNextLaunch_ = false;
     int lastHints_ = 0;
     size_t maxDepth_ = 0;
 };
@@ -342,12 +368,16 @@ void Runner::openScreen() {
     frame();
 }
 
-void Runner::goBackground() {
+void Runner::goBackgroundOnly() {
     note("background");
     game_->background();
-    backgrounded_ = true;
     heldTouches_.clear();  // the host cancels them
     checkStoredSettings(true);
+}
+
+void Runner::goBackground() {
+    goBackgroundOnly();
+    backgrounded_ = true;
     // While away only the Java side and the surface can do anything.
     for (int k = uniform(0, 4); k > 0; --k) {
         if (chance(0.5)) {
@@ -364,6 +394,187 @@ void Runner::goBackground() {
     game_->foreground();
     backgrounded_ = false;
     frame();
+}
+
+// A banner report far outside anything a banner reports: huge, negative, not
+// a number, or a number in a form the parser must refuse.
+void Runner::extremeBanner() {
+    static const char* const kTexts[] = {
+        "1500", "100000", "2147483647", "2147483648", "-2147483648", "-1500", "-1", "0", "-0", "1e30", "-1e30",
+        "nan", "inf", "-inf", "0x10", "1,5", "85abc", "  85  ", "+85", "\xd9\xa1\xd9\xa0\xd9\xa0", "85\n", "\t",
+        "99999999999999999999999999999999", "0.0000001", "100.5", "1e-40",
+    };
+    std::string text = kTexts[uniform(0, int(std::size(kTexts)) - 1)];
+    if (chance(0.1)) text = std::string(uniform(1, 8), '9') + std::string(uniform(100000, 300000), '0');
+    note(engine::format("java ScaleMyView extreme \"%.40s\" (%zu bytes)", text.c_str(), text.size()));
+    ++banners_;
+    game_->javaScaleMyView(text.c_str());
+    frame();
+    if (chance(0.25)) screenshot();  // the squeezed scene drawn at once
+}
+
+// What a screenshot tool does: the running scene drawn into a picture of the
+// surface and written as PNG.
+void Runner::screenshot() {
+    note("screenshot");
+    ++shots_;
+    engine::Scene* scene = game_->scene();
+    if (!scene) return;
+    const engine::Image image = engine::captureNode(scene);
+    const engine::Size surface = engine::renderer().surfacePixels();
+    if (image.width != int(surface.width) || image.height != int(surface.height) ||
+        image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
+        fail(engine::format("screenshot is %dx%d with %zu bytes, the surface %gx%g", image.width, image.height,
+                            image.rgba.size(), double(surface.width), double(surface.height)));
+    const std::string path = writable_ + "/stress_shot.png";
+    if (!engine::renderer().savePng(image, path)) fail("cannot save the screenshot " + path);
+    checkPng(path, "screenshot");
+    frame();
+}
+
+// The settings panel's share as a player reaches it: on the main screen
+// (opened first when another screen runs), the gear opens the panel, and once
+// its buttons have arrived the share button is pressed. The picture must be
+// written before the Java side is asked to share it.
+void Runner::share() {
+    auto mainScreen = [this] { return game_->layerAs<MainScreenScene>(); };
+    if (!mainScreen()) {
+        note("open MainScreenScene to share");
+        game_->open("MainScreenScene");
+        frames(uniform(1, 90));
+        if (!mainScreen()) return;
+    }
+    if (!mainScreen()->isPanelOpen()) {
+        note("open the settings panel");
+        mainScreen()->settingsItem()->activate();
+        frames(uniform(61, 90));
+        if (!mainScreen()) return;
+    }
+    note("share");
+    ++shares_;
+    const std::string path = writable_ + "/" + MainScreenScene::kShareFile;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    const int before = game_->countJava("SaveImageAndroidJNI");
+    mainScreen()->shareItem()->activate();
+    if (game_->countJava("SaveImageAndroidJNI") > before) checkPng(path, "the shared picture");
+    frame();
+}
+
+void Runner::checkPng(const std::string& path, const std::string& what) {
+    std::ifstream in(path, std::ios::binary);
+    char head[8] = {};
+    in.read(head, sizeof head);
+    if (!in || std::string(head, 8) != "\x89PNG\r\n\x1a\n") fail(what + " " + path + " is not a PNG");
+}
+
+// Writes a damaged stored-settings file in place of the game's; returns what
+// was done. Either the file cannot be taken as stored settings at all, or it
+// is a sound file with values at the edges.
+std::string Runner::damageSettings() {
+    const std::string path = writable_ + "/settings.txt";
+    std::string data;
+    {
+        std::ifstream in(path, std::ios::binary);
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto write = [&](const std::string& bytes) { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; };
+    switch (uniform(0, 7)) {
+        case 0: {
+            const size_t keep = data.empty() ? 0 : size_t(uniform(0, int(data.size()) - 1));
+            write(data.substr(0, keep));
+            return engine::format("truncated to %zu of %zu bytes", keep, data.size());
+        }
+        case 1: {
+            for (int k = uniform(1, 4); k > 0 && !data.empty(); --k)
+                data[size_t(uniform(0, int(data.size()) - 1))] ^= char(1 << uniform(0, 7));
+            write(data);
+            return "bits flipped";
+        }
+        case 2: {
+            std::string junk(size_t(uniform(0, 3000)), '\0');
+            for (char& c : junk) c = char(uniform(0, 255));
+            write(junk);
+            return engine::format("%zu random bytes", junk.size());
+        }
+        case 3: write(""); return "empty";
+        case 4: {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+            return "removed";
+        }
+        default: {
+            // Sound files: what they hold must come back.
+            engine::Settings stored;
+            stored.open(writable_);
+            static const int kScores[] = {INT_MAX, INT_MAX - 7, INT_MIN, INT_MIN + 3, 0, -5, 1000000};
+            static const int kHints[] = {INT_MAX, INT_MAX - 1, 0, 1, 999};
+            static const float kRatios[] = {NAN, INFINITY, -INFINITY, -1.0f, 0.0f, 1.0e30f, 1.0e-30f, 0.5f};
+            const int a = kScores[uniform(0, int(std::size(kScores)) - 1)];
+            const int b = kHints[uniform(0, int(std::size(kHints)) - 1)];
+            stored.setInt("a", a);
+            stored.setInt("b", b);
+            stored.setFloat("Scale_Ratio", kRatios[uniform(0, int(std::size(kRatios)) - 1)]);
+            if (chance(0.5)) stored.setInt("Ad_Gravity_Bottom", uniform(-3, 3));  // the wrong type
+            for (int k = uniform(0, 50); k > 0; --k)
+                stored.setFloat(engine::format("junk %d \xff", uniform(0, 1000000)), uniformF(-1e9f, 1e9f));
+            stored.flush();
+            expectScore_ = a;
+            expectHints_ = b;
+            return engine::format("stored a=%d b=%d", a, b);
+        }
+    }
+}
+
+void Runner::launchGame() {
+    test::GameHarness::Config config;
+    config.launch = false;
+    config.writableDir = writable_;
+    harness_ = std::make_unique<test::GameHarness>(config);
+    game_ = harness_.get();
+    if (sdl_) engine::setRenderer(sdl_.get());  // the harness put its null one in place
+    game_->launch();
+    ++launches_;
+    // Draw every frame on the null renderer, so the drawing code runs too.
+    engine::Director::shared().setDrawingEnabled(true);
+    lastScore_ = score_global;
+    lastHints_ = hint_global;
+    logSeen_ = 0;
+    heldTouches_.clear();
+}
+
+void Runner::endGame() {
+    if (!game_) return;
+    // The app goes away with fingers still down: the surface goes first, which
+    // cancels them (the dispatcher would otherwise hold them past exit).
+    GameHost host;
+    std::string error;
+    host.handleCommand("surface-lost", {}, error);
+    game_->allowMissingFiles();  // already reported by checkEvent
+    game_ = nullptr;
+    harness_.reset();
+}
+
+// The app is sent to the background and ended, its stored settings are
+// damaged, and it is launched again on them.
+void Runner::relaunch() {
+    goBackgroundOnly();
+    endGame();
+    expectScore_.reset();
+    expectHints_.reset();
+    const std::string damage = damageSettings();
+    note("relaunch on settings " + damage);
+    launchGame();
+    if (breakNextLaunch_ && expectScore_) {
+        // --inject launch: a stored value not read back
+        score_global = score_global == INT_MAX ? score_global - 1 : score_global + 1;
+        breakNextLaunch_ = false;
+    }
+    if (expectScore_ && score_global != *expectScore_)
+        fail(engine::format("launched with score %d from %s", score_global, damage.c_str()));
+    if (expectHints_ && hint_global != *expectHints_)
+        fail(engine::format("launched with hints %d from %s", hint_global, damage.c_str()));
+    checkFrame();
 }
 
 // ------------------------------------------------------------------ events
@@ -391,7 +602,7 @@ void Runner::plainEvent() {
 }
 
 void Runner::chaosEvent() {
-    const int r = uniform(0, 99);
+    const int r = uniform(0, 105);
     if (r < 20) tapRandom();
     else if (r < 32) tapVisibleNode();
     else if (r < 40) tapListedObject();
@@ -422,7 +633,12 @@ void Runner::chaosEvent() {
         }
     } else if (r < 86) javaCallback(false);
     else if (r < 90) javaCallback(true);
-    else openScreen();
+    else if (r < 100) openScreen();
+    // Pictures cost tens of milliseconds each: rarer than the rest.
+    else if (r < 102) extremeBanner();
+    else if (r < 103) screenshot();
+    else if (r < 104) share();
+    else relaunch();
 }
 
 void Runner::event() {
@@ -460,6 +676,12 @@ void Runner::injectFault() {
     } else if (kind == "label") {
         game_->open("Level3Scene");
         if (LevelScene* lvl = runningLevel()) lvl->scoreLabel()->setString(std::to_string(score_global + 10));
+    } else if (kind == "launch") {
+        // Until a sound file is damaged in, so that the launch must read it back.
+        breakNextLaunch_ = true;
+        do relaunch();
+        while (breakNextLaunch_);
+        return;
     } else if (kind == "settings") {
         game_->background();
         if (FILE* f = std::fopen((game_->writableDir() + "/settings.txt").c_str(), "r+")) {
@@ -475,10 +697,13 @@ void Runner::injectFault() {
 }
 
 void Runner::checkFrame() {
-    // The score moves only through value10 and value5, one label at a time.
-    const int delta = score_global - lastScore_;
-    if (delta != 0 && delta != 10 && delta != -5) {
-        fail(engine::format("score changed by %d in one frame (%d -> %d)", delta, lastScore_, score_global));
+    // The score moves only through value10 and value5, one label at a time,
+    // and stops at the ends of the int range.
+    const long long delta = (long long)score_global - lastScore_;
+    const bool saturated = (score_global == INT_MAX && delta > 0 && delta < 10) ||
+                           (score_global == INT_MIN && delta < 0 && delta > -5);
+    if (delta != 0 && delta != 10 && delta != -5 && !saturated) {
+        fail(engine::format("score changed by %lld in one frame (%d -> %d)", delta, lastScore_, score_global));
     }
     finds_ += delta == 10;
     misses_ += delta == -5;
@@ -567,28 +792,34 @@ void Runner::checkEvent() {
 
 int Runner::run() {
     engine::Random::seed(options_.seed);
-    std::unique_ptr<engine::SdlRenderer> sdl;
     if (options_.sdl) {
-        sdl = engine::SdlRenderer::createOffscreen(1280, 800);
-        if (!sdl) {
+        sdl_ = engine::SdlRenderer::createOffscreen(1280, 800);
+        if (!sdl_) {
             std::printf("stress: no SDL software target\n");
             return 1;
         }
     }
-    test::GameHarness::Config config;
-    config.launch = false;
-    test::GameHarness game(config);
-    if (sdl) engine::setRenderer(sdl.get());  // the harness put its null one in place
-    game_ = &game;
-    // Few hints, so that running out of them is reached too.
-    game.settings().setInt("a", uniform(-100, 100) * 5);
-    game.settings().setInt("b", uniform(0, 4));
-    game.settings().flush();
-    game.launch();
-    // Draw every frame on the null renderer, so the drawing code runs too.
-    engine::Director::shared().setDrawingEnabled(true);
-    lastScore_ = score_global;
-    lastHints_ = hint_global;
+    // Stored settings are synced to disk at every background and banner report;
+    // on a memory file system that costs nothing, and this run checks what is
+    // stored, not how durably.
+    struct stat shm {};
+    const bool inMemory = ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && ::access("/dev/shm", W_OK) == 0;
+    char dir[64];
+    std::snprintf(dir, sizeof dir, "%s/stress-writable-XXXXXX", inMemory ? "/dev/shm" : "/tmp");
+    if (!mkdtemp(dir)) {
+        std::printf("stress: cannot make a writable directory\n");
+        return 1;
+    }
+    writable_ = dir;
+    {
+        // Few hints, so that running out of them is reached too.
+        engine::Settings first;
+        first.open(writable_);
+        first.setInt("a", uniform(-100, 100) * 5);
+        first.setInt("b", uniform(0, 4));
+        first.flush();
+    }
+    launchGame();
     screenNames_ = screens::names();
 
     const auto start = std::chrono::steady_clock::now();
@@ -610,12 +841,9 @@ int Runner::run() {
         status = 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // The app goes away with fingers still down: the surface goes first, which
-    // cancels them (the dispatcher would otherwise hold them past exit).
-    GameHost host;
-    std::string error;
-    host.handleCommand("surface-lost", {}, error);
-    game.allowMissingFiles();  // already reported above
+    endGame();
+    std::error_code ec;
+    std::filesystem::remove_all(writable_, ec);
     engine::Random::useSystem();
     const long done = status == 0 ? options_.events : index_;
     std::printf("stress: seed %llu, %ld events, %ld frames in %.1f s (%.0f events/s)\n",
@@ -623,6 +851,8 @@ int Runner::run() {
                 seconds > 0 ? double(done) / seconds : 0.0);
     std::printf("stress: %ld levels won, %ld lost, %ld finds, %ld misses, %ld hints used, deepest scene stack %zu\n",
                 wins_, losses_, finds_, misses_, hintsUsed_, maxDepth_);
+    std::printf("stress: %ld launches, %ld extreme banner reports, %ld screenshots, %ld shares\n", launches_,
+                banners_, shots_, shares_);
     std::printf("stress: screens entered:");
     for (const auto& [name, count] : scenesSeen_) std::printf(" %s=%ld", name.c_str(), count);
     std::printf("\n");
@@ -638,7 +868,6 @@ int Runner::run() {
             status = 1;
         }
     }
-    game_ = nullptr;
     return status;
 }
 

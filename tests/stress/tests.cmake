@@ -30,14 +30,14 @@ endif()
 if(SANITIZE)
   add_test(NAME stress_random_play_drawn COMMAND stress_runner --sdl --seed 611 --events 2500)
 else()
-  add_test(NAME stress_random_play_drawn COMMAND stress_runner --sdl --seed 612 --events 2000)
+  add_test(NAME stress_random_play_drawn COMMAND stress_runner --sdl --seed 620 --events 2000)
 endif()
 set_tests_properties(stress_random_play_drawn PROPERTIES TIMEOUT 300)
 
 # The checker itself: each broken invariant, injected half-way, must end the
 # run with the seed, the event index and what broke.
 if(NOT SANITIZE AND NOT TSAN)
-  foreach(fault score hints stack panel label settings)
+  foreach(fault score hints stack panel label settings launch)
     add_test(NAME stress_catches_${fault} COMMAND stress_runner --seed 3 --events 600 --inject ${fault})
   endforeach()
   set_tests_properties(stress_catches_score PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: score changed by 3")
@@ -46,6 +46,7 @@ if(NOT SANITIZE AND NOT TSAN)
   set_tests_properties(stress_catches_panel PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: level 3 shows 15 panel pictures")
   set_tests_properties(stress_catches_label PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: level 3 shows score")
   set_tests_properties(stress_catches_settings PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: stored settings unreadable: .*corrupt")
+  set_tests_properties(stress_catches_launch PROPERTIES PASS_REGULAR_EXPRESSION "FAILED at event 300 of seed 3: launched with score -?[0-9]+ from stored a=")
 endif()
 
 # Memory, the renderer under stretched scenes, stored progress and bad touches.
