@@ -233,8 +233,12 @@ class Script(unittest.TestCase):
         self.assertEqual([d["frames"] for d in dumps], [1])
 
     def test_every_command_says_its_usage_as_help_lists_it(self):
-        p = subprocess.run([APP, "--writable", tempfile.gettempdir() + "/host_help_w", "--assets", "."],
-                           input="help\n", capture_output=True, text=True, timeout=60)
+        work = tempfile.mkdtemp(prefix="host_help_")
+        try:
+            p = subprocess.run([APP, "--writable", os.path.join(work, "w"), "--assets", work],
+                               input="help\n", capture_output=True, text=True, timeout=60, cwd=work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
         self.assertEqual(p.returncode, 0, p.stderr)
         rows = [line for line in p.stdout.splitlines() if line and not line.startswith("(others)")]
         usages = {line.split()[0]: line[:28].rstrip() for line in rows}
