@@ -33,7 +33,7 @@ bool hasOption(const std::vector<char*>& args, const char* name) {
 void usage() {
     std::fprintf(stderr,
                  "usage: hidden-objects [--headless] [--gallery] [--script FILE] [--surface WxH] [--assets DIR] "
-                 "[--writable DIR]\n");
+                 "[--writable DIR] [--renderer gles|software]\n");
 }
 
 // --gallery: the game starts as usual, then the kit's widget gallery replaces

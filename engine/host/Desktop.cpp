@@ -1,7 +1,8 @@
 // The desktop host: a resizable SDL window (the picture stretched over it by
 // the exact-fit policy), the mouse as a finger, Escape and Backspace as the
 // back key, minimise and focus loss as the app going to the background, and
-// real time paced by the frame interval.
+// real time paced by the frame interval. Drawn through OpenGL ES 2.0 where
+// the display gives a context (--renderer software: the SDL renderer).
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/director/Director.h"
+#include "engine/host/GlHost.h"
 #include "engine/host/Host.h"
 #include "engine/input/Input.h"
+#include "engine/render/gles/GlesRenderer.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
 namespace engine::host {
@@ -40,25 +43,64 @@ int runDesktop(const Options& options, HostGame& game) {
         SDL_Quit();
         return 3;
     }
-    SDL_Window* window = SDL_CreateWindow("Hidden Objects", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.surfaceWidth, options.surfaceHeight,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // OpenGL ES 2.0 by default, where a context can be made; the software
+    // renderer otherwise, or when asked for.
+    const bool wantGl = options.renderer != "software";
+    if (wantGl) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    }
+    auto makeWindow = [&](bool gl) {
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0);
+        return SDL_CreateWindow("Hidden Objects", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.surfaceWidth, options.surfaceHeight, flags);
+    };
+    SDL_Window* window = makeWindow(wantGl);
+    if (!window && wantGl) window = makeWindow(false);
     if (!window) {
         std::puts(kNoDisplay);
         SDL_Quit();
         return 3;
     }
-    std::unique_ptr<SdlRenderer> made = SdlRenderer::createForWindow(window);
-    if (!made) {
-        std::puts(kNoDisplay);
-        SDL_DestroyWindow(window);
-        SDL_Quit();
-        return 3;
+    // The renderers stay alive until the process ends: textures may be
+    // released by static destructors after this returns.
+    static GlesRenderer* glRenderer = nullptr;
+    static SdlRenderer* softRenderer = nullptr;
+    if (wantGl && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
+        std::string why;
+        glRenderer = makeWindowGlRenderer(window, why);
+        if (!glRenderer) {
+            std::printf("no OpenGL ES 2.0 context (%s): drawing with the software renderer\n", why.c_str());
+            std::fflush(stdout);
+            SDL_DestroyWindow(window);
+            window = makeWindow(false);
+            if (!window) {
+                std::puts(kNoDisplay);
+                SDL_Quit();
+                return 3;
+            }
+        }
     }
-    // Textures may be released by static destructors after this returns, so the
-    // renderer stays alive until the process ends.
-    static SdlRenderer* renderer = nullptr;
-    renderer = made.release();
+    if (!glRenderer) {
+        std::unique_ptr<SdlRenderer> made = SdlRenderer::createForWindow(window);
+        if (!made) {
+            std::puts(kNoDisplay);
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return 3;
+        }
+        softRenderer = made.release();
+    }
+    Renderer* renderer = glRenderer ? static_cast<Renderer*>(glRenderer) : softRenderer;
+    auto updateOutputSize = [&] {
+        if (glRenderer) updateWindowGlRenderer(window, *glRenderer);
+        else softRenderer->updateOutputSize();
+    };
 
     FileUtils::setAssetsDir(options.assets);
     FileUtils::setWritableDir(options.writable);
@@ -111,7 +153,7 @@ int runDesktop(const Options& options, HostGame& game) {
                 case SDL_WINDOWEVENT:
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                            renderer->updateOutputSize();
+                            updateOutputSize();
                             Size s = renderer->surfacePixels();
                             GLView::shared().setFrameSize(s.width, s.height);
                             break;

@@ -16,8 +16,10 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
+#include "engine/host/GlHost.h"
 #include "engine/host/Host.h"
 #include "engine/input/Input.h"
+#include "engine/render/gles/GlesRenderer.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
 namespace engine::host {
@@ -322,16 +324,26 @@ int runHeadless(const Options& options, HostGame& game) {
     if (!Settings::shared().isOpen()) Settings::shared().open(options.writable);
     Log::startCapture();
 
-    std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createOffscreen(options.surfaceWidth, options.surfaceHeight);
-    if (!renderer) {
-        std::fprintf(stderr, "error: cannot make the offscreen surface %dx%d\n", options.surfaceWidth,
-                     options.surfaceHeight);
-        return 2;
-    }
     // Textures may be released by static destructors after this returns, so the
     // renderer stays alive until the process ends.
-    static SdlRenderer* keptRenderer = nullptr;
-    keptRenderer = renderer.release();
+    static Renderer* keptRenderer = nullptr;
+    if (options.renderer == "gles") {
+        std::string why;
+        keptRenderer = makeOffscreenGlRenderer(options.surfaceWidth, options.surfaceHeight, why);
+        if (!keptRenderer) {
+            std::fprintf(stderr, "error: no OpenGL ES 2.0 pbuffer %dx%d: %s\n", options.surfaceWidth,
+                         options.surfaceHeight, why.c_str());
+            return 2;
+        }
+    } else {
+        std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createOffscreen(options.surfaceWidth, options.surfaceHeight);
+        if (!renderer) {
+            std::fprintf(stderr, "error: cannot make the offscreen surface %dx%d\n", options.surfaceWidth,
+                         options.surfaceHeight);
+            return 2;
+        }
+        keptRenderer = renderer.release();
+    }
     setRenderer(keptRenderer);
     static RecordingAudioEngine recording;
     setAudioEngine(&recording);

@@ -64,6 +64,7 @@ struct Options {
     int surfaceHeight = 800;
     std::string assets = "Resources";  // --assets DIR
     std::string writable = "writable"; // --writable DIR
+    std::string renderer;              // --renderer gles|software ("" = the host's own choice)
     std::vector<std::string> rest;     // arguments the host did not take
 };
 // Parses the host options; unknown ones go to rest. Returns false (with a

@@ -205,7 +205,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             value = arg.substr(eq + 1);
             inlineValue = true;
         }
-        bool known = name == "--script" || name == "--surface" || name == "--assets" || name == "--writable";
+        bool known = name == "--script" || name == "--surface" || name == "--assets" || name == "--writable" ||
+                     name == "--renderer";
         if (!known) {
             options.rest.push_back(arg);
             continue;
@@ -227,6 +228,12 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.assets = value;
         } else if (name == "--writable") {
             options.writable = value;
+        } else if (name == "--renderer") {
+            if (value != "gles" && value != "software") {
+                error = "--renderer wants gles or software, got " + value;
+                return false;
+            }
+            options.renderer = value;
         } else {
             int w = 0, h = 0;
             if (!parseSize(value, w, h)) {

@@ -10,3 +10,12 @@ target_compile_definitions(gles_tests PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
 add_dependencies(gles_tests assets)
 add_test(NAME gles_tests COMMAND gles_tests)
 set_tests_properties(gles_tests PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless" TIMEOUT 600)
+
+# The hosts with the GL renderer: headless `--renderer gles` against software,
+# and the play command's window under Xvfb drawn through GL.
+if(TARGET hidden-objects)  # host_test_app comes from tests/host
+  add_test(NAME gles_hosts
+           COMMAND /usr/bin/python3 ${GLES_TEST_DIR}/check_gl_hosts.py $<TARGET_FILE:hidden-objects> ${ASSETS_DIR}
+                   $<TARGET_FILE:host_test_app> HeadlessRenderer GlWindow)
+  set_tests_properties(gles_hosts PROPERTIES TIMEOUT 240)
+endif()

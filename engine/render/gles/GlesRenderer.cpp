@@ -696,6 +696,7 @@ void GlesRenderer::endFrame() {
     if (!impl.ready()) return;
     impl.flush();
     impl.checkErrors("frame end");
+    if (present_) present_();
 }
 
 void GlesRenderer::pushTarget(Texture* target, bool clear, Color4B clearColor) {

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,9 @@ public:
     void setSurfacePixels(int widthPixels, int heightPixels);
     // Colour beginFrame clears to (opaque black by default).
     void setClearColor(Color4B color) { clearColor_ = color; }
+    // Called at the end of every frame once it is drawn (a window's buffer
+    // swap); none by default (a pbuffer, or a phone where Java swaps).
+    void setPresent(std::function<void()> present) { present_ = std::move(present); }
 
     struct Stats {
         int drawCalls = 0;              // glDrawElements calls
@@ -100,8 +104,6 @@ public:
     };
     // Since the last beginFrame for drawCalls and uploadedBytes.
     const Stats& frameStats() const;
-    // Every GL error seen so far at the end of a frame, read-back or target
-    // change is logged once per frame and counted here.
 
     struct Impl;
 
@@ -109,6 +111,7 @@ private:
     GlesRenderer();
     std::unique_ptr<Impl> impl_;
     Color4B clearColor_{0, 0, 0, 255};
+    std::function<void()> present_;
 };
 
 }  // namespace engine

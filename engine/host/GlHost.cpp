@@ -1,0 +1,68 @@
+#include "engine/host/GlHost.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <memory>
+
+#include "engine/base/Base.h"
+#include "engine/host/EglOffscreen.h"
+#include "engine/host/SdlPictures.h"
+#include "engine/render/gles/GlesRenderer.h"
+
+namespace engine::host {
+
+GlesRenderer* makeOffscreenGlRenderer(int widthPixels, int heightPixels, std::string& error) {
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    std::unique_ptr<EglOffscreen> egl = EglOffscreen::create(widthPixels, heightPixels, error);
+    if (!egl) return nullptr;
+    auto pictures = std::make_unique<SdlPictures>(widthPixels, heightPixels);
+    std::unique_ptr<GlesRenderer> gl = GlesRenderer::create(widthPixels, heightPixels, pictures.get());
+    if (!gl) {
+        error = "the GL renderer cannot start on the pbuffer";
+        return nullptr;
+    }
+    // Textures may be released by static destructors after the host returns:
+    // the renderer, its pictures and its context stay until the process ends.
+    egl.release();
+    pictures.release();
+    return gl.release();
+}
+
+GlesRenderer* makeWindowGlRenderer(SDL_Window* window, std::string& error) {
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0) {
+        error = SDL_GetError();
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(0);  // the host paces frames itself
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    auto pictures = std::make_unique<SdlPictures>(w, h);
+    std::unique_ptr<GlesRenderer> gl =
+        GlesRenderer::create(w, h, pictures.get(), [] { return static_cast<void*>(SDL_GL_GetCurrentContext()); });
+    if (!gl) {
+        error = "the GL renderer cannot start on the window's context";
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    gl->setPresent([window] { SDL_GL_SwapWindow(window); });
+    const GLubyte* name = glGetString(GL_RENDERER);
+    Log::write(LogPriority::Info, "host", "drawing with OpenGL ES 2.0 (%s)",
+               name ? reinterpret_cast<const char*>(name) : "unknown");
+    pictures.release();  // kept with the renderer until the process ends
+    return gl.release();
+}
+
+void updateWindowGlRenderer(SDL_Window* window, GlesRenderer& renderer) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (w > 0 && h > 0) renderer.setSurfacePixels(w, h);
+}
+
+}  // namespace engine::host
