@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -259,4 +260,80 @@ TEST(GlesScreens, ThreeHundredParticlesMatchTheSoftwareRenderer) {
     expectSame(both, 1, {{"300 particles", 1}});  // turned quads: SDL's triangles
     std::remove(file.c_str());
     rmdir(dir);
+}
+
+namespace {
+
+// The bytes of a file.
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The share button's picture (the main screen without its buttons, through a
+// render target) is an 8-bit RGBA PNG, the same picture on either renderer.
+TEST(GlesScreens, TheSharePictureThroughGlIsTheSoftwareOne) {
+    std::vector<uint8_t> files[2];
+    int which = 0;
+    auto both = onBoth([&](GameRun& run, Renderer& r, Pictures& out) {
+        GameHarness& game = *run.game;
+        ASSERT_TRUE(game.open("MainScreenScene"));
+        game.wait(1.0);
+        const Point settings = design(90, 670);
+        game.tap(settings.x, settings.y);
+        game.wait(1.05);
+        Director::shared().setDrawingEnabled(true);
+        game.tap(settings.x + 102, settings.y);  // share
+        Director::shared().setDrawingEnabled(false);
+        const std::string path = game.writableDir() + "/Image_Save.png";
+        files[which] = fileBytes(path);
+        Image decoded;
+        EXPECT_TRUE(readImageFile(path, decoded)) << path;
+        out["share picture"] = decoded;
+        ++which;
+    });
+    ASSERT_EQ(which, 2);
+    for (const std::vector<uint8_t>& png : files) {
+        ASSERT_GE(png.size(), size_t(33));
+        EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+        EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+        const uint32_t w = uint32_t(png[16]) << 24 | uint32_t(png[17]) << 16 | uint32_t(png[18]) << 8 | png[19];
+        const uint32_t h = uint32_t(png[20]) << 24 | uint32_t(png[21]) << 16 | uint32_t(png[22]) << 8 | png[23];
+        EXPECT_EQ(w, uint32_t(kW));
+        EXPECT_EQ(h, uint32_t(kH));
+        EXPECT_EQ(png[24], 8) << "bits per channel";
+        EXPECT_EQ(png[25], 6) << "colour type RGBA";
+    }
+    expectSame(both, 1);
+}
+
+// A level drawn, the context destroyed and a new one made, the renderer
+// initialisation again (nativeInit): the next frame is the same picture, with
+// no GL error, and everything was made again in the new context.
+TEST(GlesScreens, ALevelAfterAContextLossLooksAsBefore) {
+    gltest::GlTarget target(kW, kH);
+    ASSERT_NE(target.gl, nullptr) << target.error;
+    GameRun run(*target.gl);
+    GameHarness& game = *run.game;
+    ASSERT_TRUE(game.open("Level4Scene"));
+    game.wait(1.0);
+    // Paused, so that nothing moves between the two pictures.
+    LevelScene* lv = level(run);
+    ASSERT_NE(lv, nullptr);
+    tapNode(run, lv->pauseButton());
+    game.wait(1.0);
+    const Image before = run.picture(*target.gl);
+
+    ASSERT_TRUE(target.loseContext()) << target.error;
+    target.gl->surfaceCreated(kW, kH);
+    game.rendererInit(kW, kH);
+    const Image after = run.picture(*target.gl);
+    EXPECT_EQ(target.gl->frameStats().contextsLost, 1);
+    EXPECT_GT(target.gl->frameStats().uploadedBytes, 0u) << "the pictures were sent to the new context";
+    EXPECT_TRUE(gltest::samePicture(before, after));
+    EXPECT_EQ(gltest::compare(before, after).meanPerChannel, 0.0);
+    EXPECT_EQ(gltest::pendingGlErrors(), 0);
+    EXPECT_EQ(target.gl->frameStats().glErrors, 0);
 }

@@ -1,0 +1,243 @@
+// Level 1 in play through the OpenGL ES 2.0 renderer (Mesa's llvmpipe on a
+// surfaceless EGL pbuffer, no GPU) against the software renderer, in one run.
+// The game is started as a host starts it, Level 1 opened, and frames of
+// 1/60 s run (scheduler, actions, drawing); a GL frame ends with glFinish, as
+// a buffer swap would wait for the picture.
+//
+// Prints, each on a line of its own:
+//   draw calls in a Level 1 frame against the texture changes of its draw
+//     order (target: at most the changes plus two)
+//   texture bytes uploaded in a steady frame (target 0)
+//   a Level 1 frame through GL / through the software renderer (wall clock:
+//     llvmpipe draws on several threads), and the picture difference.
+#include <GLES2/gl2.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "GameEntry.h"
+#include "GameHost.h"
+#include "Globals.h"
+#include "ScreenRegistry.h"
+#include "bench/BenchSupport.h"
+#include "engine/audio/Audio.h"
+#include "engine/host/EglOffscreen.h"
+#include "engine/host/SdlPictures.h"
+#include "engine/render/gles/GlesRenderer.h"
+#include "engine/scene/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 1.0f / 60;
+const char* const kLevelClass = "Level1Scene";
+
+// Passes every call on, counting the texture changes in the order of draws
+// (a solid fill counts as a texture of its own, as it is in GL).
+class CountingRenderer : public Renderer {
+public:
+    explicit CountingRenderer(Renderer& inner) : r_(inner) {}
+    int textureChanges = 0;
+    void startCounting() {
+        textureChanges = 0;
+        hasLast_ = false;
+    }
+
+    Texture* createTextureFromFile(const std::string& path) override { return r_.createTextureFromFile(path); }
+    Texture* createTextureFromImage(const Image& image) override { return r_.createTextureFromImage(image); }
+    Texture* createTextureFromText(const std::string& text, const TextStyle& style) override {
+        return r_.createTextureFromText(text, style);
+    }
+    Size measureText(const std::string& text, const TextStyle& style) override { return r_.measureText(text, style); }
+    void destroyTextureHandle(Texture* texture) override { r_.destroyTextureHandle(texture); }
+    Texture* createRenderTarget(int w, int h) override { return r_.createRenderTarget(w, h); }
+    void beginFrame() override { r_.beginFrame(); }
+    void endFrame() override { r_.endFrame(); }
+    void pushTarget(Texture* target, bool clear, Color4B color) override {
+        hasLast_ = false;
+        r_.pushTarget(target, clear, color);
+    }
+    void popTarget() override {
+        hasLast_ = false;
+        r_.popTarget();
+    }
+    void drawTriangles(Texture* texture, const Vertex* v, int n, const int* idx, int count, BlendMode b) override {
+        note(texture);
+        r_.drawTriangles(texture, v, n, idx, count, b);
+    }
+    void drawSolidQuad(const Point corners[4], Color4B color) override {
+        if (color.a != 0) note(nullptr);
+        r_.drawSolidQuad(corners, color);
+    }
+    void setClip(const Rect& rect) override { r_.setClip(rect); }
+    Size surfacePixels() const override { return r_.surfacePixels(); }
+    Image readSurface() override { return r_.readSurface(); }
+    Image readTexture(Texture* texture) override { return r_.readTexture(texture); }
+    bool savePng(const Image& image, const std::string& path) override { return r_.savePng(image, path); }
+
+private:
+    void note(Texture* t) {
+        if (!hasLast_ || t != last_) ++textureChanges;
+        hasLast_ = true;
+        last_ = t;
+    }
+    Renderer& r_;
+    Texture* last_ = nullptr;
+    bool hasLast_ = false;
+};
+
+// The game on one renderer, Level 1 running.
+class Game {
+public:
+    explicit Game(Renderer& r) {
+        setRenderer(&r);
+        Director& director = Director::shared();
+        director.setEngineThreadToCurrent();
+        GameHost host;
+        host.surfaceCreated(bench::kSurfaceWidth, bench::kSurfaceHeight);
+        director.setDrawingEnabled(true);
+        frame();  // the splash takes over
+        Random::seed(7);  // the same pick of seven on both renderers
+        director.replaceScene(screens::find(kLevelClass)());
+        for (int i = 0; i < 3; ++i) frame();
+        if (sceneName() != kLevelClass) {
+            std::fprintf(stderr, "cannot open %s\n", kLevelClass);
+            std::exit(2);
+        }
+    }
+    ~Game() {
+        resetEngineForTests();  // textures go while their renderer is still set
+        GameEntry::resetForTests();
+        resetGlobalState();
+        Settings::shared().clearForTests();
+        setRenderer(nullptr);
+    }
+    void frame() { Director::shared().drawFrame(kStep); }
+    std::string sceneName() const {
+        Scene* s = Director::shared().getRunningScene();
+        return s && !s->getChildren().empty() ? s->getChildren().front()->className() : "";
+    }
+};
+
+struct Gl {
+    Gl() : pictures(bench::kSurfaceWidth, bench::kSurfaceHeight) {
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        std::string why;
+        egl = EglOffscreen::create(bench::kSurfaceWidth, bench::kSurfaceHeight, why);
+        if (egl) gl = GlesRenderer::create(bench::kSurfaceWidth, bench::kSurfaceHeight, &pictures);
+        if (!gl) {
+            std::fprintf(stderr, "no OpenGL ES 2.0 pbuffer: %s\n", why.c_str());
+            std::exit(2);
+        }
+        counting = std::make_unique<CountingRenderer>(*gl);
+    }
+    SdlPictures pictures;
+    std::unique_ptr<EglOffscreen> egl;
+    std::unique_ptr<GlesRenderer> gl;
+    std::unique_ptr<CountingRenderer> counting;
+};
+
+// One game at a time; the GL one first, then the software one.
+struct Run {
+    std::unique_ptr<Gl> gl;
+    std::unique_ptr<SdlRenderer> software;
+    std::unique_ptr<Game> game;
+    // Measured on the GL side.
+    int drawCalls = -1, textureChanges = -1;
+    long long steadyUpload = -1, firstUpload = -1;
+    Image glPicture, softwarePicture;
+
+    void useGl() {
+        if (gl) return;
+        game.reset();
+        software.reset();
+        gl = std::make_unique<Gl>();
+        game = std::make_unique<Game>(*gl->counting);
+        for (int i = 0; i < 3; ++i) game->frame();
+        gl->counting->startCounting();
+        game->frame();
+        drawCalls = gl->gl->frameStats().drawCalls;
+        textureChanges = gl->counting->textureChanges;
+        steadyUpload = (long long)gl->gl->frameStats().uploadedBytes;
+        glPicture = gl->gl->readSurface();
+    }
+    void useSoftware() {
+        if (software) return;
+        game.reset();
+        gl.reset();
+        GLView::shared().setDesignResolutionSize(480, 320, GLView::Policy::ExactFit);
+        software = SdlRenderer::createOffscreen(bench::kSurfaceWidth, bench::kSurfaceHeight);
+        if (!software) std::exit(2);
+        game = std::make_unique<Game>(*software);
+        for (int i = 0; i < 4; ++i) game->frame();
+        softwarePicture = software->readSurface();
+    }
+};
+
+Run& run() {
+    static Run* r = new Run();  // kept to the end: textures die with the process
+    return *r;
+}
+
+void BM_GlesLevelFrame(benchmark::State& state) {
+    Run& r = run();
+    r.useGl();
+    for (auto _ : state) {
+        r.game->frame();
+        glFinish();
+    }
+    if (r.game->sceneName() != kLevelClass) state.SkipWithError("the level is no longer running");
+    state.counters["draw_calls"] = double(r.gl->gl->frameStats().drawCalls);
+}
+BENCHMARK(BM_GlesLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+void BM_SoftwareLevelFrame(benchmark::State& state) {
+    Run& r = run();
+    r.useSoftware();
+    for (auto _ : state) r.game->frame();
+    if (r.game->sceneName() != kLevelClass) state.SkipWithError("the level is no longer running");
+}
+BENCHMARK(BM_SoftwareLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Log::setStderrEnabled(false);
+    std::string pattern = (std::filesystem::temp_directory_path() / "bench-gles-XXXXXX").string();
+    const std::string writable = mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
+    FileUtils::setAssetsDir(BENCH_ASSETS_DIR);
+    FileUtils::setWritableDir(writable);
+    static RecordingAudioEngine audio;
+    setAudioEngine(&audio);
+    GLView::shared().setDesignResolutionSize(480, 320, GLView::Policy::ExactFit);
+    GLView::shared().setFrameSize(bench::kSurfaceWidth, bench::kSurfaceHeight);
+
+    bench::RecordingReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
+
+    Run& r = run();
+    if (r.drawCalls >= 0) {
+        std::printf("%s GL draw calls a frame: %d for %d texture changes in its draw order (target <= %d)%s\n",
+                    kLevelClass, r.drawCalls, r.textureChanges, r.textureChanges + 2,
+                    r.drawCalls <= r.textureChanges + 2 ? "" : "  ** over target **");
+        std::printf("texture bytes uploaded in a steady frame: %lld (target 0)%s\n", r.steadyUpload,
+                    r.steadyUpload == 0 ? "" : "  ** over target **");
+    }
+    if (reporter.has("BM_GlesLevelFrame") && reporter.has("BM_SoftwareLevelFrame")) {
+        const double gl = reporter["BM_GlesLevelFrame"].real, sw = reporter["BM_SoftwareLevelFrame"].real;
+        std::printf("level frame GL (llvmpipe) / software, wall clock: %.3f (%.2f ms vs %.2f ms)\n", gl / sw, gl * 1e3,
+                    sw * 1e3);
+    }
+    if (!r.glPicture.rgba.empty() && !r.softwarePicture.rgba.empty())
+        std::printf("picture difference GL vs software: %.3f of 255 per channel (target < 2)\n",
+                    bench::meanAbsDiff(r.glPicture, r.softwarePicture));
+    benchmark::Shutdown();
+    std::error_code ec;
+    if (writable != "/tmp") std::filesystem::remove_all(writable, ec);
+    return 0;
+}
