@@ -12,6 +12,7 @@
 
 namespace engine::host {
 
+
 GlesRenderer* makeOffscreenGlRenderer(int widthPixels, int heightPixels, std::string& error) {
     setenv("EGL_PLATFORM", "surfaceless", 0);
     std::unique_ptr<EglOffscreen> egl = EglOffscreen::create(widthPixels, heightPixels, error);
@@ -22,10 +23,8 @@ GlesRenderer* makeOffscreenGlRenderer(int widthPixels, int heightPixels, std::st
         error = "the GL renderer cannot start on the pbuffer";
         return nullptr;
     }
-    // Textures may be released by static destructors after the host returns:
-    // the renderer, its pictures and its context stay until the process ends.
-    egl.release();
-    pictures.release();
+    gl->keepAlive(std::shared_ptr<EglOffscreen>(egl.release()));
+    gl->keepAlive(std::shared_ptr<SdlPictures>(pictures.release()));
     return gl.release();
 }
 
@@ -55,7 +54,7 @@ GlesRenderer* makeWindowGlRenderer(SDL_Window* window, std::string& error) {
     const GLubyte* name = glGetString(GL_RENDERER);
     Log::write(LogPriority::Info, "host", "drawing with OpenGL ES 2.0 (%s)",
                name ? reinterpret_cast<const char*>(name) : "unknown");
-    pictures.release();  // kept with the renderer until the process ends
+    gl->keepAlive(std::shared_ptr<SdlPictures>(pictures.release()));
     return gl.release();
 }
 

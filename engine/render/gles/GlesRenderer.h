@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -95,6 +96,9 @@ public:
     // Called at the end of every frame once it is drawn (a window's buffer
     // swap); none by default (a pbuffer, or a phone where Java swaps).
     void setPresent(std::function<void()> present) { present_ = std::move(present); }
+    // Something that must live as long as the renderer (its context, its
+    // picture source), released after it.
+    void keepAlive(std::shared_ptr<void> object) { kept_.push_back(std::move(object)); }
 
     struct Stats {
         int drawCalls = 0;              // glDrawElements calls
@@ -109,6 +113,7 @@ public:
 
 private:
     GlesRenderer();
+    std::vector<std::shared_ptr<void>> kept_;  // declared first, so released last
     std::unique_ptr<Impl> impl_;
     Color4B clearColor_{0, 0, 0, 255};
     std::function<void()> present_;
