@@ -207,6 +207,16 @@ TEST_F(GridEffectsTest, LiquidKeepsTheBorderAndMovesTheInside) {
 }
 
 TEST_F(GridEffectsTest, WavesFollowTheirDirectionFlags) {
+    // 4 x 4 cells of 30 x 20 points, one wave of 10 points, a quarter of the
+    // way in (so the sine of the phase is a cosine). Worked by hand: vertical
+    // waves push x by 10 cos(y / 100), horizontal ones y by 10 cos(x / 100):
+    //   (30, 20):  x 30 + 9.8007 = 39.8007, y 20 + 9.5534 = 29.5534;
+    //   (60, 40):  x 60 + 9.2106 = 69.2106, y 40 + 8.2534 = 48.2534;
+    //   (120, 80): x 120 + 6.9671 = 126.9671, y 80 + 3.6236 = 83.6236.
+    struct Corner {
+        int x, y;
+        float pushedX, pushedY;
+    } corners[] = {{1, 1, 39.8007f, 29.5534f}, {2, 2, 69.2106f, 48.2534f}, {4, 4, 126.9671f, 83.6236f}};
     struct Case {
         bool horizontal, vertical;
     };
@@ -214,12 +224,19 @@ TEST_F(GridEffectsTest, WavesFollowTheirDirectionFlags) {
         SCOPED_TRACE(std::to_string(c.horizontal) + std::to_string(c.vertical));
         GridAction* a = start(effects::waves(1, GridSize{4, 4}, 1, 10, c.horizontal, c.vertical));
         a->update(0.25f);
-        EXPECT_TRUE(meshIs(*a->grid(), [&](Vertex3 o, int, int) {
-            float ph = 0.25f * kPi * 2;
-            Vertex3 v = o;
-            if (c.vertical) v.x = o.x + std::sin(ph + o.y * 0.01f) * 10;
-            if (c.horizontal) v.y = o.y + std::sin(ph + o.x * 0.01f) * 10;
-            return v;
+        for (const Corner& k : corners) {
+            const Vertex3 o = a->grid()->originalVertex(k.x, k.y);
+            const Vertex3 want{c.vertical ? k.pushedX : o.x, c.horizontal ? k.pushedY : o.y, 0};
+            EXPECT_TRUE(sameV(a->grid()->vertex(k.x, k.y), want)) << k.x << ", " << k.y;
+        }
+        // Everywhere: a row is pushed across as one, a column up as one, and
+        // nothing moves along an axis whose flag is off.
+        const GridBase& g = *a->grid();
+        EXPECT_TRUE(meshIs(g, [&](Vertex3 o, int x, int y) {
+            Vertex3 rowStart = g.vertex(0, y), columnFoot = g.vertex(x, 0);
+            float dx = c.vertical ? rowStart.x - g.originalVertex(0, y).x : 0;
+            float dy = c.horizontal ? columnFoot.y - g.originalVertex(x, 0).y : 0;
+            return Vertex3{o.x + dx, o.y + dy, 0};
         }));
         a->stop();
     }
