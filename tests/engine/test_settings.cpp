@@ -138,6 +138,35 @@ TEST_F(SettingsTest, LaterSetsOverwriteAndUnflushedChangesAreNotStored) {
     EXPECT_EQ(reload().getInt("a"), 2);
 }
 
+// tests/engine/data/settings-written-by-v1.txt was stored by the writer that
+// kept every value as text; a later reader must give back every value in it.
+TEST_F(SettingsTest, FileStoredByTheTextWriterKeepsEveryValue) {
+    writeFile(file(), readFile(TEST_SOURCE_DIR "/tests/engine/data/settings-written-by-v1.txt"));
+    Settings s = reload();
+    EXPECT_EQ(loggedContaining("corrupt"), 0);
+    EXPECT_EQ(s.values().size(), 19u);
+    EXPECT_EQ(s.getInt("a", -1), 120);
+    EXPECT_EQ(s.getInt("b", -1), 5);
+    EXPECT_EQ(s.getFloat("Scale_Ratio", -1), 0.91f);
+    EXPECT_TRUE(s.getBool("Ad_Gravity_Bottom", false));
+    EXPECT_FALSE(s.getBool("isAdColonyAdAvailable", true));
+    EXPECT_EQ(s.getInt("min", 0), INT_MIN);
+    EXPECT_EQ(s.getInt("max", 0), INT_MAX);
+    EXPECT_EQ(s.getInt("negative", 0), -5);
+    EXPECT_EQ(s.getFloat("third", 0), 1.0f / 3);
+    EXPECT_TRUE(sameBits(s.getFloat("negzero", 1), -0.0f));
+    EXPECT_TRUE(sameBits(s.getFloat("tiny", 0), 1e-45f));
+    EXPECT_EQ(s.getFloat("huge", 0), FLT_MAX);
+    EXPECT_EQ(s.getFloat("inf", 0), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(s.getFloat("nan", 0)));
+    EXPECT_EQ(s.getInt("with space", 0), 1);
+    EXPECT_EQ(s.getInt("line\nbreak", 0), 2);
+    EXPECT_EQ(s.getInt("percent%41", 0), 3);
+    EXPECT_EQ(s.getInt("\xc3\xa9t\xc3\xa9", 0), 4);
+    EXPECT_EQ(s.getInt("", 0), 6);
+    EXPECT_EQ(loggedContaining("settings"), 0) << "no value of the file is refused";
+}
+
 TEST_F(SettingsTest, WrongTypeGivesTheDefaultAndOneLine) {
     Settings s;
     s.open(dir_);
