@@ -1,0 +1,332 @@
+// Stored files: exclusive temp files, renames only over regular files, reads
+// that never follow a final link nor block on a FIFO.
+#include "engine/base/Files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/Base.h"
+
+namespace engine::files {
+
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "symlink";
+    if (S_ISDIR(mode)) return "directory";
+    if (S_ISFIFO(mode)) return "FIFO";
+    if (S_ISSOCK(mode)) return "socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "device";
+    return "special file";
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+// A name no other writer (thread or process) picks at the same time; the
+// exclusive create catches the rare clash anyway.
+std::string uniqueSuffix() {
+    static std::atomic<uint64_t> counter{0};
+    uint64_t x = uint64_t(::getpid()) << 32 ^ counter.fetch_add(1) ^
+                 uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ULL;
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 29;
+    char text[24];
+    std::snprintf(text, sizeof text, "%012llx", static_cast<unsigned long long>(x & 0xFFFFFFFFFFFFULL));
+    return text;
+}
+
+// Creates a new file exclusively next to `path`; -1 (errno kept) on failure.
+int createTemp(const std::string& path, std::string& temp) {
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        temp = path + "." + uniqueSuffix() + ".tmp";
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// rename() that fails with EEXIST instead of replacing something that
+// appeared at `to` since it was checked; plain rename() where the kernel or
+// file system has no such mode.
+int renameNoReplace(const char* from, const char* to) {
+#if defined(SYS_renameat2)
+    constexpr unsigned kNoReplace = 1;  // RENAME_NOREPLACE
+    if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kNoReplace) == 0) return 0;
+    if (errno != ENOSYS && errno != EINVAL) return -1;
+#endif
+    return ::rename(from, to);
+}
+
+// Renames `temp` over `path` when `path` is a regular file or absent.
+// Returns 0, or an errno; sets `kind` when something else stands there.
+int replaceRegular(const std::string& temp, const std::string& path, const char*& kind) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) {
+                kind = kindOf(st.st_mode);
+                return EEXIST;
+            }
+            return ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+        }
+        if (errno != ENOENT) return errno;
+        if (renameNoReplace(temp.c_str(), path.c_str()) == 0) return 0;
+        if (errno != EEXIST) return errno;
+        // Something appeared meanwhile: look again at what it is.
+    }
+    return EEXIST;
+}
+
+void syncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // The rename is only durable once the directory entry is on disk too.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        Log::write(LogPriority::Warn, kEngineTag, "fsync of directory %s failed (%s)", dir.c_str(), std::strerror(errno));
+    ::close(fd);
+}
+
+}  // namespace
+
+const char* describe(ReadStatus status) {
+    switch (status) {
+        case ReadStatus::Ok: return "ok";
+        case ReadStatus::Missing: return "missing";
+        case ReadStatus::NotRegular: return "not a regular file";
+        case ReadStatus::Unreadable: return "unreadable";
+        case ReadStatus::TooLarge: return "too large";
+    }
+    return "?";
+}
+
+ReadStatus readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, int* error) {
+    out.clear();
+    int ignored = 0;
+    int& err = error ? *error : ignored;
+    err = 0;
+    // Look before opening: opening a device or a FIFO can have effects of its own.
+    struct stat before;
+    if (::lstat(path.c_str(), &before) != 0) {
+        err = errno;
+        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+    }
+    if (!S_ISREG(before.st_mode)) return ReadStatus::NotRegular;
+    if (uint64_t(before.st_size) > maxBytes) return ReadStatus::TooLarge;
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::Missing;
+        if (errno == ELOOP || errno == ENXIO) return ReadStatus::NotRegular;  // swapped for a link or socket
+        return ReadStatus::Unreadable;
+    }
+    struct stat st;
+    ReadStatus status = ReadStatus::Ok;
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+        status = ReadStatus::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        status = ReadStatus::NotRegular;
+    } else if (uint64_t(st.st_size) > maxBytes) {
+        status = ReadStatus::TooLarge;
+    }
+    if (status == ReadStatus::Ok) {
+        out.reserve(size_t(st.st_size));
+        uint8_t buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                err = errno;
+                status = ReadStatus::Unreadable;
+                break;
+            }
+            if (n == 0) break;
+            if (out.size() + size_t(n) > maxBytes) {  // grew while being read
+                status = ReadStatus::TooLarge;
+                break;
+            }
+            out.insert(out.end(), buffer, buffer + n);
+        }
+    }
+    ::close(fd);
+    if (status != ReadStatus::Ok) out.clear();
+    return status;
+}
+
+bool writeAtomically(const std::string& path, const void* data, size_t size) {
+    struct stat st;
+    bool hadFile = false;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            Log::write(LogPriority::Error, kEngineTag, "cannot write %s: a %s stands there; left alone", path.c_str(),
+                       kindOf(st.st_mode));
+            return false;
+        }
+        hadFile = true;
+    }
+    const char* kept = hadFile ? "previous file kept" : "nothing written";
+
+    std::string temp;
+    const int fd = createTemp(path, temp);
+    if (fd < 0) {
+        Log::write(LogPriority::Error, kEngineTag, "cannot write %s: cannot create a temp file (%s); %s", path.c_str(),
+                   std::strerror(errno), kept);
+        return false;
+    }
+    const char* step = "write";
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size);
+    if (ok) {
+        step = "fsync";
+        ok = ::fsync(fd) == 0;
+    }
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        step = "close";
+        ok = false;
+        failure = errno;
+    }
+    const char* kind = nullptr;
+    if (ok) {
+        step = "rename";
+        failure = replaceRegular(temp, path, kind);
+        ok = failure == 0;
+    }
+    if (ok) {
+        syncDirectory(directoryOf(path));
+        return true;
+    }
+    ::unlink(temp.c_str());
+    if (kind) {
+        Log::write(LogPriority::Error, kEngineTag, "cannot write %s: a %s appeared there; left alone", path.c_str(), kind);
+    } else {
+        Log::write(LogPriority::Error, kEngineTag, "cannot write %s: %s failed (%s); %s", path.c_str(), step,
+                   std::strerror(failure), kept);
+    }
+    return false;
+}
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool makeDirectories(const std::string& path) {
+    std::string dir = path;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (dir.empty()) return false;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const size_t slash = dir.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !makeDirectories(dir.substr(0, slash))) return false;
+    if (::mkdir(dir.c_str(), 0755) == 0) return true;
+    return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isWritableDirectory(const std::string& dir, std::string& why) {
+    if (dir.empty()) {
+        why = "no directory given";
+        return false;
+    }
+    if (!makeDirectories(dir)) {
+        why = std::string("not a directory that can be made (") + std::strerror(errno) + ")";
+        return false;
+    }
+    std::string probe;
+    const int fd = createTemp(dir + "/.probe", probe);
+    if (fd < 0) {
+        why = std::string("files cannot be created there (") + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+bool moveAside(const std::string& path, const std::string& reason, std::string& movedTo) {
+    for (int n = 0; n < 10; ++n) {
+        movedTo = path + "." + reason + (n ? "-" + std::to_string(n) : std::string());
+        struct stat st;
+        if (::lstat(movedTo.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) continue;
+        if (::rename(path.c_str(), movedTo.c_str()) == 0) return true;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+DirectoryLock::~DirectoryLock() { release(); }
+
+void DirectoryLock::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool DirectoryLock::tryAcquire(const std::string& dir, long& holder, std::string& why) {
+    release();
+    holder = -1;
+    const std::string path = (dir.empty() ? std::string(".") : dir) + "/.lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "cannot open " + path + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = path + " is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            char text[32] = {};
+            const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+            holder = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+            why = "held by another process";
+        } else {
+            why = "cannot lock " + path + " (" + std::strerror(errno) + ")";
+        }
+        ::close(fd);
+        return false;
+    }
+    // The holder's pid, for the line the next process prints.
+    char text[32];
+    const int len = std::snprintf(text, sizeof text, "%ld\n", long(::getpid()));
+    // Without it the lock still holds; the other process just cannot name us.
+    const bool named = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, text, size_t(len), 0) == len;
+    (void)named;
+    fd_ = fd;
+    holder = long(::getpid());
+    return true;
+}
+
+}  // namespace engine::files
