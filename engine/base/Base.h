@@ -252,15 +252,25 @@ private:
 // ---------------------------------------------------------------- stored settings
 
 // Typed values by key, kept in memory and written to one file on flush. The
-// write is atomic (temp file, fsync, rename), so a crash leaves either the old
-// or the new flushed values. A corrupt file gives defaults and one log line.
+// write is atomic (a temp file of its own, fsync, rename over a regular file
+// only), so a crash or a second writer leaves one whole flushed file. A
+// damaged file gives defaults and one log line and is moved aside; a file that
+// cannot be read is never replaced by defaults.
 class Settings {
 public:
     static Settings& shared();
-    // Directory that holds the file; loading happens here. Name: "settings.txt".
+    // Loads <dir>/settings.txt; flushes go there from now on. With no
+    // directory, or one where files cannot be created, the values are kept in
+    // memory only (one line says so) until open() gets a usable one: the values
+    // set meanwhile then go over the file's, are written there at once, and
+    // kSettingsLoaded is posted so that readers take the stored values.
     void open(const std::string& writableDir);
-    bool isOpen() const { return !path_.empty(); }
-    const std::string& path() const { return path_; }
+    // Loads the file but never writes it: another process stores there.
+    void openReadOnly(const std::string& writableDir, const std::string& why);
+    bool isOpen() const { return mode_ != Mode::Closed; }
+    // Flushes reach a file.
+    bool isWritable() const { return mode_ == Mode::File; }
+    const std::string& path() const { return path_; }  // "" while in memory only
 
     int getInt(const std::string& key, int defaultValue = 0) const;
     float getFloat(const std::string& key, float defaultValue = 0.0f) const;
@@ -268,22 +278,38 @@ public:
     void setInt(const std::string& key, int value);
     void setFloat(const std::string& key, float value);
     void setBool(const std::string& key, bool value);
-    // Writes the file. Returns false (and logs one line) when the write fails;
-    // the previous file is left untouched then.
+    // Writes the file. Returns false when nothing was written (the write
+    // failed, or there is no file to write); the previous file is untouched.
     bool flush();
 
     enum class Type { Int, Float, Bool };
     struct Value {
-        Type type;
-        std::string text;  // "12", "0.91", "true"
+        Type type = Type::Int;
+        union {
+            int i = 0;
+            float f;
+            bool b;
+        };
+        std::string text() const;  // as in the file: "12", "0.91", "true"
     };
     const std::map<std::string, Value>& values() const { return values_; }
     void clearForTests();
 
 private:
+    enum class Mode { Closed, Memory, ReadOnly, File };
+    void set(const std::string& key, const Value& value);
+    void load();
+
+    Mode mode_ = Mode::Closed;
     std::string path_;
     std::map<std::string, Value> values_;
+    std::vector<std::string> unsaved_;  // keys set since the last write, for a late directory
+    bool toldNotWritten_ = false;
+    std::string unusable_;  // the file and why its directory cannot be had, for the first flush
 };
+
+// Posted (no object) when a late open() brought stored values in.
+inline constexpr const char* kSettingsLoaded = "settings_loaded";
 
 // ---------------------------------------------------------------- random
 

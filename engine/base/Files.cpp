@@ -109,7 +109,7 @@ void syncDirectory(const std::string& dir) {
     if (fd < 0) return;
     // The rename is only durable once the directory entry is on disk too.
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        Log::write(LogPriority::Warn, kEngineTag, "fsync of directory %s failed (%s)", dir.c_str(), std::strerror(errno));
+        Log::write(kFailedWriteSeverity, kEngineTag, "fsync of directory %s failed (%s)", dir.c_str(), std::strerror(errno));
     ::close(fd);
 }
 
@@ -186,7 +186,7 @@ bool writeAtomically(const std::string& path, const void* data, size_t size) {
     bool hadFile = false;
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            Log::write(LogPriority::Error, kEngineTag, "cannot write %s: a %s stands there; left alone", path.c_str(),
+            Log::write(kFailedWriteSeverity, kEngineTag, "cannot write %s: a %s stands there; left alone", path.c_str(),
                        kindOf(st.st_mode));
             return false;
         }
@@ -197,7 +197,7 @@ bool writeAtomically(const std::string& path, const void* data, size_t size) {
     std::string temp;
     const int fd = createTemp(path, temp);
     if (fd < 0) {
-        Log::write(LogPriority::Error, kEngineTag, "cannot write %s: cannot create a temp file (%s); %s", path.c_str(),
+        Log::write(kFailedWriteSeverity, kEngineTag, "cannot write %s: cannot create a temp file (%s); %s", path.c_str(),
                    std::strerror(errno), kept);
         return false;
     }
@@ -225,9 +225,9 @@ bool writeAtomically(const std::string& path, const void* data, size_t size) {
     }
     ::unlink(temp.c_str());
     if (kind) {
-        Log::write(LogPriority::Error, kEngineTag, "cannot write %s: a %s appeared there; left alone", path.c_str(), kind);
+        Log::write(kFailedWriteSeverity, kEngineTag, "cannot write %s: a %s appeared there; left alone", path.c_str(), kind);
     } else {
-        Log::write(LogPriority::Error, kEngineTag, "cannot write %s: %s failed (%s); %s", path.c_str(), step,
+        Log::write(kFailedWriteSeverity, kEngineTag, "cannot write %s: %s failed (%s); %s", path.c_str(), step,
                    std::strerror(failure), kept);
     }
     return false;

@@ -8,10 +8,7 @@
 // never contains a space or a line break. Floats are written with the fewest
 // digits that read back to the same bits. A file that does not end in a
 // matching checksum line is corrupt (a torn or truncated write, or junk).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -21,6 +18,7 @@
 #include <cstring>
 
 #include "engine/base/Base.h"
+#include "engine/base/Files.h"
 
 namespace engine {
 
@@ -161,15 +159,18 @@ bool parseFile(const std::string& data, std::map<std::string, Settings::Value>& 
         switch (line[0]) {
             case 'i':
                 if (!parseInt(text, i)) { why = "bad int"; return false; }
-                value = {Settings::Type::Int, text};
+                value.type = Settings::Type::Int;
+                value.i = i;
                 break;
             case 'f':
                 if (!parseFloat(text, f)) { why = "bad float"; return false; }
-                value = {Settings::Type::Float, text};
+                value.type = Settings::Type::Float;
+                value.f = f;
                 break;
             case 'b':
                 if (!parseBool(text, b)) { why = "bad bool"; return false; }
-                value = {Settings::Type::Bool, text};
+                value.type = Settings::Type::Bool;
+                value.b = b;
                 break;
             default: why = "bad type"; return false;
         }
@@ -187,74 +188,13 @@ std::string serialize(const std::map<std::string, Settings::Value>& values) {
         out += ' ';
         out += escapeKey(key);
         out += ' ';
-        out += value.text;
+        out += value.text();
         out += '\n';
     }
     char line[64];
     std::snprintf(line, sizeof line, "%s%016" PRIx64 "\n", kChecksumPrefix, fnv1a(out.data(), out.size()));
     out += line;
     return out;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
-bool readAll(const std::string& path, std::string& out, int& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    out.clear();
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buffer, size_t(n));
-        if (out.size() > kMaxFileBytes) {
-            error = EFBIG;
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
-}
-
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// mkdir -p: the host names the writable directory but need not create it.
-bool makeDirectories(const std::string& dir) {
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    const size_t slash = dir.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makeDirectories(dir.substr(0, slash))) return false;
-    return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 }  // namespace
@@ -264,122 +204,207 @@ Settings& Settings::shared() {
     return settings;
 }
 
+std::string Settings::Value::text() const {
+    switch (type) {
+        case Type::Int: return std::to_string(i);
+        case Type::Float: return floatText(f);
+        case Type::Bool: return b ? "true" : "false";
+    }
+    return "";
+}
+
 void Settings::open(const std::string& writableDir) {
+    const Mode before = mode_;
     std::string dir = writableDir;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    path_ = dir.empty() ? std::string(kFileName) : dir + "/" + kFileName;
-    values_.clear();
+    toldNotWritten_ = false;
 
-    std::string data;
-    int error = 0;
-    if (!readAll(path_, data, error)) {
-        // No file yet is the first launch, not a fault.
-        if (error != ENOENT)
-            Log::write(kBadInputSeverity, kEngineTag, "settings: cannot read %s (%s); using defaults", path_.c_str(),
-                       std::strerror(error));
+    unusable_.clear();
+    if (dir.empty() || !files::makeDirectories(dir)) {
+        // Nothing is written anywhere else instead (least of all relative to
+        // the working directory); what is in memory stays there, unsaved.
+        mode_ = Mode::Memory;
+        path_.clear();
+        if (dir.empty()) {
+            Log::write(kBadInputSeverity, kEngineTag, "settings: no writable directory yet; progress is kept in memory");
+        } else {
+            // Said by the first flush: it is that write which fails.
+            unusable_ = dir + "/" + kFileName + ": " + dir + " is not a directory and cannot be made one (" +
+                        std::strerror(errno) + ")";
+        }
         return;
     }
     std::string why;
-    if (!parseFile(data, values_, why)) {
-        values_.clear();
-        Log::write(kBadInputSeverity, kEngineTag, "settings: %s is corrupt (%s); using defaults", path_.c_str(),
-                   why.c_str());
+    if (!files::isWritableDirectory(dir, why))
+        Log::write(kBadInputSeverity, kEngineTag, "settings: %s cannot be written now: %s; progress is kept in memory",
+                   dir.c_str(), why.c_str());
+
+    // Values set and not yet stored (before any file was at hand, or while
+    // writes failed) are newer than the file's.
+    std::map<std::string, Value> pending;
+    for (const std::string& key : unsaved_) {
+        auto it = values_.find(key);
+        if (it != values_.end()) pending[key] = it->second;
     }
+    unsaved_.clear();
+    path_ = dir + "/" + kFileName;
+    mode_ = Mode::File;
+    load();
+    const bool broughtStored = !values_.empty() && before == Mode::Memory;
+    for (const auto& [key, value] : pending) set(key, value);
+    if (!pending.empty() && mode_ == Mode::File) {
+        ENGINE_LOG("settings: %zu values kept in memory go to %s", pending.size(), path_.c_str());
+        flush();
+    }
+    if (broughtStored) NotificationCenter::shared().post(kSettingsLoaded);
+}
+
+void Settings::openReadOnly(const std::string& writableDir, const std::string& why) {
+    unusable_.clear();
+    std::string dir = writableDir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    unsaved_.clear();
+    toldNotWritten_ = false;
+    path_ = (dir.empty() ? std::string(".") : dir) + "/" + kFileName;
+    mode_ = Mode::ReadOnly;
+    load();
+    Log::write(LogPriority::Warn, kEngineTag, "settings: %s; nothing is stored from this process", why.c_str());
+}
+
+// Reads path_ into values_. A file that exists but cannot be used is never
+// left where the next flush would replace it: it is moved aside, or else the
+// values stay in memory only.
+void Settings::load() {
+    values_.clear();
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    const files::ReadStatus status = files::readRegularFile(path_, kMaxFileBytes, bytes, &error);
+    if (status == files::ReadStatus::Missing) return;  // the first launch, not a fault
+
+    std::string problem;
+    const char* reason = nullptr;
+    if (status == files::ReadStatus::Ok) {
+        const std::string data(bytes.begin(), bytes.end());
+        std::string why;
+        if (parseFile(data, values_, why)) return;
+        values_.clear();
+        problem = "is corrupt (" + why + ")";
+        reason = "corrupt";
+    } else if (status == files::ReadStatus::NotRegular) {
+        problem = "is not a regular file";
+    } else if (status == files::ReadStatus::TooLarge) {
+        problem = "cannot be read (too large)";
+        reason = "too-large";
+    } else {
+        problem = std::string("cannot be read (") + std::strerror(error) + ")";
+        reason = "unreadable";
+    }
+
+    // Never moved or written: what stands there is not ours, or we may not.
+    if (mode_ == Mode::ReadOnly || !reason) {
+        Log::write(kBadInputSeverity, kEngineTag, "settings: %s %s; left alone, using defaults%s", path_.c_str(),
+                   problem.c_str(), mode_ == Mode::ReadOnly ? "" : ", progress kept in memory");
+        if (mode_ != Mode::ReadOnly) {
+            mode_ = Mode::Memory;
+            path_.clear();
+        }
+        return;
+    }
+    std::string movedTo;
+    if (files::moveAside(path_, reason, movedTo)) {
+        Log::write(kBadInputSeverity, kEngineTag, "settings: %s %s; moved to %s, using defaults", path_.c_str(),
+                   problem.c_str(), movedTo.c_str());
+        return;
+    }
+    Log::write(kBadInputSeverity, kEngineTag,
+               "settings: %s %s and cannot be moved aside (%s); left alone, using defaults, progress kept in memory",
+               path_.c_str(), problem.c_str(), std::strerror(errno));
+    mode_ = Mode::Memory;
+    path_.clear();
 }
 
 int Settings::getInt(const std::string& key, int defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
-    int v = 0;
-    if (it->second.type != Type::Int || !parseInt(it->second.text, v)) {
+    if (it->second.type != Type::Int) {
         Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not an int", key.c_str());
         return defaultValue;
     }
-    return v;
+    return it->second.i;
 }
 
 float Settings::getFloat(const std::string& key, float defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
-    float v = 0;
-    if (it->second.type != Type::Float || !parseFloat(it->second.text, v)) {
+    if (it->second.type != Type::Float) {
         Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not a float", key.c_str());
         return defaultValue;
     }
-    return v;
+    return it->second.f;
 }
 
 bool Settings::getBool(const std::string& key, bool defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
-    bool v = false;
-    if (it->second.type != Type::Bool || !parseBool(it->second.text, v)) {
+    if (it->second.type != Type::Bool) {
         Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not a bool", key.c_str());
         return defaultValue;
     }
-    return v;
+    return it->second.b;
 }
 
-void Settings::setInt(const std::string& key, int value) { values_[key] = Value{Type::Int, std::to_string(value)}; }
+void Settings::set(const std::string& key, const Value& value) {
+    values_[key] = value;
+    if (std::find(unsaved_.begin(), unsaved_.end(), key) == unsaved_.end()) unsaved_.push_back(key);
+}
 
-void Settings::setFloat(const std::string& key, float value) { values_[key] = Value{Type::Float, floatText(value)}; }
+void Settings::setInt(const std::string& key, int value) {
+    Value v;
+    v.type = Type::Int;
+    v.i = value;
+    set(key, v);
+}
+
+void Settings::setFloat(const std::string& key, float value) {
+    Value v;
+    v.type = Type::Float;
+    v.f = value;
+    set(key, v);
+}
 
 void Settings::setBool(const std::string& key, bool value) {
-    values_[key] = Value{Type::Bool, value ? "true" : "false"};
+    Value v;
+    v.type = Type::Bool;
+    v.b = value;
+    set(key, v);
 }
 
 bool Settings::flush() {
-    if (!isOpen()) {
-        ENGINE_MISUSE("settings: flush before open; nothing written");
+    if (mode_ != Mode::File) {
+        // Once: the memory and read-only modes said so when they began, or
+        // say it here.
+        if (!toldNotWritten_) {
+            if (mode_ == Mode::Closed) ENGINE_MISUSE("settings: flush before open; values kept in memory");
+            if (!unusable_.empty())
+                Log::write(kFailedWriteSeverity, kEngineTag, "settings: cannot write %s; progress is kept in memory",
+                           unusable_.c_str());
+        }
+        toldNotWritten_ = true;
         return false;
     }
     const std::string data = serialize(values_);
-    const std::string temp = path_ + ".tmp";
-    const char* step = "create";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == ENOENT && makeDirectories(directoryOf(path_)))
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        step = "write";
-        bool ok = writeAll(fd, data);
-        if (ok) {
-            step = "fsync";
-            ok = ::fsync(fd) == 0;
-        }
-        const int savedErrno = errno;
-        if (::close(fd) != 0 && ok) {
-            step = "close";
-            ok = false;
-        } else {
-            errno = savedErrno;
-        }
-        if (ok) {
-            step = "rename";
-            ok = ::rename(temp.c_str(), path_.c_str()) == 0;
-        }
-        if (ok) {
-            // The rename is only durable once the directory entry is on disk too.
-            const int dirFd = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dirFd >= 0) {
-                if (::fsync(dirFd) != 0 && errno != EINVAL && errno != EROFS)
-                    Log::write(kFailedWriteSeverity, kEngineTag, "settings: fsync of the directory of %s failed (%s)",
-                               path_.c_str(), std::strerror(errno));
-                ::close(dirFd);
-            }
-            return true;
-        }
-        const int failure = errno;
-        ::unlink(temp.c_str());
-        errno = failure;
-    }
-    Log::write(kFailedWriteSeverity, kEngineTag, "settings: cannot %s %s (%s); previous file kept", step, temp.c_str(),
-               std::strerror(errno));
-    return false;
+    const bool ok = files::writeAtomically(path_, data.data(), data.size());
+    if (ok) unsaved_.clear();
+    return ok;
 }
 
 void Settings::clearForTests() {
+    mode_ = Mode::Closed;
+    unusable_.clear();
     path_.clear();
     values_.clear();
+    unsaved_.clear();
+    toldNotWritten_ = false;
 }
 
 }  // namespace engine

@@ -401,21 +401,9 @@ std::string dumpJson(HostGame& game) {
     for (const auto& [k, v] : Settings::shared().values()) {
         json.key(k);
         switch (v.type) {
-            case Settings::Type::Bool: json.value(v.text == "true"); break;
-            case Settings::Type::Int: {
-                char* end = nullptr;
-                long long n = std::strtoll(v.text.c_str(), &end, 10);
-                if (end && *end == '\0' && !v.text.empty()) json.value(n);
-                else json.value(v.text);
-                break;
-            }
-            case Settings::Type::Float: {
-                char* end = nullptr;
-                float f = std::strtof(v.text.c_str(), &end);
-                if (end && *end == '\0' && !v.text.empty()) json.value(f);
-                else json.value(v.text);
-                break;
-            }
+            case Settings::Type::Bool: json.value(v.b); break;
+            case Settings::Type::Int: json.value((long long)v.i); break;
+            case Settings::Type::Float: json.value(v.f); break;
         }
     }
     json.endObject();

@@ -7,20 +7,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/base/Base.h"
+#include "engine/base/Files.h"
+#include "tests/engine/files_fixture.h"
 
 namespace {
 
@@ -60,6 +65,13 @@ protected:
         Settings s;
         s.open(dir_);
         return s;
+    }
+    // Names in the directory, sorted.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     int loggedContaining(const std::string& text) {
         int n = 0;
@@ -104,8 +116,9 @@ TEST_F(SettingsTest, ValuesRoundTripThroughTheFile) {
     EXPECT_TRUE(s.getBool("yes", false));
     EXPECT_FALSE(s.getBool("no", true));
     EXPECT_TRUE(std::isnan(s.getFloat("nan")));
-    EXPECT_EQ(s.values().at("f0").text, "0.91") << "short text where it reads back exactly";
-    EXPECT_EQ(s.values().at("yes").text, "true");
+    const std::string stored = readFile(file());
+    EXPECT_NE(stored.find("\nf f0 0.91\n"), std::string::npos) << "short text where it reads back exactly";
+    EXPECT_NE(stored.find("\nb yes true\n"), std::string::npos);
     EXPECT_TRUE(Log::takeCaptured().empty());
 }
 
@@ -364,7 +377,7 @@ TEST_F(SettingsTest, FullDiskKeepsThePreviousFile) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readFile(file()), before);
     EXPECT_EQ(reload().getInt("a"), 1);
-    EXPECT_EQ(access((dir_ + "/settings.txt.tmp").c_str(), F_OK), -1) << "the partial temp file is removed";
+    EXPECT_EQ(entries(), std::vector<std::string>{"settings.txt"}) << "the partial temp file is removed";
 }
 
 // A child flushes generation after generation; it is killed at random moments.
@@ -432,6 +445,304 @@ TEST_F(SettingsTest, KilledWhileFlushingLeavesOldOrNewValues) {
         EXPECT_EQ(s.getInt("odd key %\n" + std::to_string(g % 3), -1), g);
         lastSeen = g;
     }
+}
+
+// The file of a player with 120 points and 5 hints, as the game stores it.
+std::string storedProgress() {
+    filetest::TempDir dir;
+    Settings s;
+    s.open(dir.path);
+    s.setInt("a", 120);
+    s.setInt("b", 5);
+    s.flush();
+    return readFile(dir / "settings.txt");
+}
+
+// A file that exists but cannot be read is never replaced by the defaults:
+// it is moved aside under a name that says why, and the game stores anew.
+TEST(StoredSettingsFile, AFileThatCannotBeReadIsMovedAsideNotReplaced) {
+    const std::string good = storedProgress();
+    ASSERT_FALSE(good.empty());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        mode_t mode;
+        const char* aside;
+    } cases[] = {
+        {"mode 000", good, 0, "settings.txt.unreadable"},
+        {"20 MB", good + std::string(20 << 20, '\n'), 0644, "settings.txt.too-large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        filetest::TempDir dir;
+        const std::string path = dir / "settings.txt";
+        writeFile(path, c.bytes);
+        filetest::ownAsChild(path);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const int status = filetest::asOrdinaryUser([&] {
+            Log::startCapture();
+            Settings s;
+            s.open(dir.path);
+            if (s.getInt("a", -1) != -1) return 1;  // the defaults for this run
+            const std::vector<LogEntry> log = Log::takeCaptured();
+            if (log.size() != 1 || filetest::countLines(log, "cannot be read") != 1) return 2;
+            if (filetest::countLines(log, "moved to") != 1) return 3;
+            s.setInt("a", 7);
+            return s.flush() ? 0 : 4;
+        });
+        EXPECT_EQ(status, 0);
+        const std::string aside = dir / c.aside;
+        EXPECT_EQ(readFile(aside).size(), c.bytes.size());
+        EXPECT_TRUE(readFile(aside) == c.bytes) << "the stored progress is kept whole";
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"settings.txt", c.aside}));
+        Settings next;
+        next.open(dir.path);
+        EXPECT_EQ(next.getInt("a"), 7);
+    }
+}
+
+// Where it cannot even be moved (the directory is read-only), it stays as it
+// is and nothing is written: progress stays in memory for this run.
+TEST(StoredSettingsFile, AnUnreadableFileThatCannotBeMovedIsLeftAlone) {
+    const std::string good = storedProgress();
+    filetest::TempDir dir;
+    const std::string path = dir / "settings.txt";
+    writeFile(path, good);
+    filetest::ownAsChild(path);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.path.c_str(), 0555), 0);
+    const int status = filetest::asOrdinaryUser([&] {
+        Log::startCapture();
+        Settings s;
+        s.open(dir.path);
+        if (filetest::countLines(Log::takeCaptured(), "left alone") != 1) return 1;
+        s.setInt("a", 7);
+        if (s.flush()) return 2;
+        return s.getInt("a") == 7 ? 0 : 3;
+    });
+    chmod(dir.path.c_str(), 0755);
+    EXPECT_EQ(status, 0);
+    chmod(path.c_str(), 0644);
+    EXPECT_TRUE(readFile(path) == good);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"});
+}
+
+// Something that is not a regular file at the settings' name (or at the temp
+// name an older writer used) is never read through, waited on, written through
+// or replaced.
+TEST(StoredSettingsFile, PlantedLinksAndFifosAreNeverFollowedNorReplaced) {
+    enum Plant { LinkToOutside, Fifo, Directory };
+    struct Case {
+        const char* what;
+        const char* name;
+        Plant plant;
+    } cases[] = {
+        {"link at settings.txt", "settings.txt", LinkToOutside},
+        {"FIFO at settings.txt", "settings.txt", Fifo},
+        {"directory at settings.txt", "settings.txt", Directory},
+        {"link at settings.txt.tmp", "settings.txt.tmp", LinkToOutside},
+        {"FIFO at settings.txt.tmp", "settings.txt.tmp", Fifo},
+    };
+    const std::string good = storedProgress();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        filetest::TempDir dir;
+        const std::string outside = dir / "outside";
+        writeFile(outside, good);
+        const std::string planted = dir / c.name;
+        switch (c.plant) {
+            case LinkToOutside: ASSERT_EQ(symlink(outside.c_str(), planted.c_str()), 0); break;
+            case Fifo: ASSERT_EQ(mkfifo(planted.c_str(), 0644), 0); break;
+            case Directory: ASSERT_EQ(mkdir(planted.c_str(), 0755), 0); break;
+        }
+        struct stat before;
+        ASSERT_EQ(lstat(planted.c_str(), &before), 0);
+        const bool atTheName = std::string(c.name) == "settings.txt";
+
+        Log::startCapture();
+        Settings s;
+        s.open(dir.path);  // would hang on a FIFO opened for blocking reads
+        EXPECT_EQ(s.getInt("a", -1), -1) << "read through the link";
+        EXPECT_EQ(filetest::countLines(Log::takeCaptured(), "not a regular file"), atTheName ? 1 : 0);
+        s.setInt("a", 9);
+        EXPECT_EQ(s.flush(), !atTheName);
+        EXPECT_EQ(s.getInt("a"), 9);
+        Log::takeCaptured();
+
+        EXPECT_TRUE(readFile(outside) == good) << "written through the link";
+        struct stat after;
+        ASSERT_EQ(lstat(planted.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        std::vector<std::string> expected = {"outside", c.name};
+        if (!atTheName) expected.push_back("settings.txt");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(dir.entries(), expected);
+    }
+}
+
+TEST(StoredSettingsFile, ADamagedFileIsKeptAsideForInspection) {
+    filetest::TempDir dir;
+    const std::string damaged = storedProgress().substr(0, 30);
+    writeFile(dir / "settings.txt", damaged);
+    Log::startCapture();
+    Settings s;
+    s.open(dir.path);
+    EXPECT_EQ(filetest::countLines(Log::takeCaptured(), "corrupt"), 1);
+    EXPECT_EQ(readFile(dir / "settings.txt.corrupt"), damaged);
+    s.setInt("a", 1);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(readFile(dir / "settings.txt.corrupt"), damaged);
+}
+
+// Three game processes on one writable directory, flushing as fast as they
+// can, while a fourth reads: no flush fails, no read sees a partial file.
+TEST(StoredSettingsFile, ProcessesSharingADirectoryNeverBreakEachOthersWrites) {
+    filetest::TempDir dir;
+    {
+        Settings s;
+        s.open(dir.path);
+        s.setInt("generation", 0);
+        ASSERT_TRUE(s.flush());
+    }
+    std::vector<pid_t> children;
+    for (int w = 0; w < 3; ++w) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Log::setStderrEnabled(false);
+            Settings s;
+            s.open(dir.path);
+            int failed = 0;
+            for (int g = 1; g <= 400; ++g) {
+                s.setInt("generation", g);
+                s.setInt("writer", w);
+                s.setInt("pad" + std::to_string(g % 7), g);  // sizes differ
+                failed += !s.flush();
+            }
+            _exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    int reads = 0, partial = 0;
+    std::vector<int> codes(children.size(), -1);
+    for (bool running = true; running;) {
+        Log::startCapture();
+        Settings reader;
+        reader.openReadOnly(dir.path, "reading only");
+        partial += filetest::countLines(Log::takeCaptured(), "settings.txt ") > 0 || reader.getInt("generation", -1) < 0;
+        ++reads;
+        running = false;
+        for (size_t i = 0; i < children.size(); ++i) {
+            int status = 0;
+            if (codes[i] >= 0) continue;
+            if (waitpid(children[i], &status, WNOHANG) == 0) running = true;
+            else codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        }
+    }
+    EXPECT_EQ(codes, std::vector<int>(children.size(), 0)) << "a flush failed";
+    EXPECT_EQ(partial, 0) << "of " << reads << " reads";
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"});
+}
+
+// A device before the Java shell names its files directory: nothing is
+// written anywhere (the working directory least of all), one line says so,
+// and the values reach the directory once it is given.
+TEST(StoredSettingsFile, WithoutADirectoryValuesWaitInMemoryForOne) {
+    filetest::TempDir cwd, later;
+    const std::string oldCwd = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+    Log::startCapture();
+    Settings s;
+    s.open("");
+    EXPECT_TRUE(s.isOpen());
+    EXPECT_FALSE(s.isWritable());
+    EXPECT_EQ(filetest::countLines(Log::takeCaptured(), "kept in memory"), 1);
+    s.setInt("a", 30);
+    s.setFloat("Scale_Ratio", 1.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(s.flush());
+    EXPECT_TRUE(Log::takeCaptured().empty()) << "one line for the whole wait";
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.path)) << "written relative to the working directory";
+    EXPECT_EQ(s.getInt("a"), 30);
+
+    s.open(later / "files");
+    ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+    EXPECT_TRUE(s.isWritable());
+    Settings stored;
+    stored.open(later / "files");
+    EXPECT_EQ(stored.getInt("a"), 30);
+    EXPECT_EQ(stored.getFloat("Scale_Ratio"), 1.0f);
+    Log::takeCaptured();
+}
+
+// A directory that already holds progress: the values set while waiting
+// (newer) go over the file's, the rest of the file is kept, and readers are
+// told that stored values came in.
+TEST(StoredSettingsFile, ALateDirectoryKeepsTheStoredProgress) {
+    filetest::TempDir dir;
+    writeFile(dir / "settings.txt", storedProgress());
+    int posted = 0;
+    const int listener = NotificationCenter::shared().addListener(kSettingsLoaded, [&](Ref*) { ++posted; });
+    Log::startCapture();
+    Settings s;
+    s.open("");
+    s.setFloat("Scale_Ratio", 1.0f);
+    s.setBool("Ad_Gravity_Bottom", true);
+    EXPECT_EQ(posted, 0);
+    s.open(dir.path);
+    NotificationCenter::shared().removeListener(listener);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(s.getInt("a"), 120);
+    EXPECT_EQ(s.getInt("b"), 5);
+    Settings stored;
+    stored.open(dir.path);
+    EXPECT_EQ(stored.getInt("a"), 120);
+    EXPECT_EQ(stored.getFloat("Scale_Ratio"), 1.0f);
+    EXPECT_TRUE(stored.getBool("Ad_Gravity_Bottom"));
+    Log::takeCaptured();
+}
+
+TEST(StoredSettingsFile, APathThatIsNoDirectoryKeepsValuesInMemory) {
+    filetest::TempDir dir;
+    writeFile(dir / "plain", "x");
+    Log::startCapture();
+    Settings s;
+    s.open(dir / "plain");
+    EXPECT_FALSE(s.isWritable());
+    s.setInt("a", 3);
+    EXPECT_FALSE(s.flush());
+    EXPECT_FALSE(s.flush());
+    const std::vector<LogEntry> log = Log::takeCaptured();
+    ASSERT_EQ(log.size(), 1u) << "one line for the directory";
+    EXPECT_EQ(log[0].priority, kFailedWriteSeverity);
+    EXPECT_NE(log[0].text.find(dir / "plain/settings.txt"), std::string::npos);
+    EXPECT_NE(log[0].text.find("kept in memory"), std::string::npos);
+    EXPECT_EQ(readFile(dir / "plain"), "x");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"plain"});
+}
+
+// A second process on a directory another one stores in: it reads the values
+// but writes nothing, and a damaged file is left where it is for the owner.
+TEST(StoredSettingsFile, ReadOnlyOpenNeverWrites) {
+    filetest::TempDir dir;
+    const std::string good = storedProgress();
+    writeFile(dir / "settings.txt", good);
+    Log::startCapture();
+    Settings s;
+    s.openReadOnly(dir.path, "progress is kept by the first instance");
+    EXPECT_EQ(filetest::countLines(Log::takeCaptured(), "progress is kept by the first instance"), 1);
+    EXPECT_EQ(s.getInt("a"), 120);
+    s.setInt("a", 1);
+    EXPECT_FALSE(s.flush());
+    EXPECT_TRUE(Log::takeCaptured().empty());
+    EXPECT_EQ(readFile(dir / "settings.txt"), good);
+
+    writeFile(dir / "settings.txt", "junk");
+    Settings again;
+    again.openReadOnly(dir.path, "second");
+    EXPECT_EQ(again.getInt("a", -1), -1);
+    EXPECT_EQ(readFile(dir / "settings.txt"), "junk");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"});
+    Log::takeCaptured();
 }
 
 }  // namespace
