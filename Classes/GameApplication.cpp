@@ -39,7 +39,9 @@ void logLine(engine::LogPriority priority, const std::string& text) {
 }  // namespace
 
 GameApplication::GameApplication() = default;
-GameApplication::~GameApplication() = default;
+GameApplication::~GameApplication() {
+    if (settingsListener_) engine::NotificationCenter::shared().removeListener(settingsListener_);
+}
 
 std::string GameApplication::trackingId() {
     if (const char* fromEnv = std::getenv("HIDDEN_OBJECTS_TRACKING_ID")) {
@@ -88,6 +90,14 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     score_global = settings.getInt("a", 0);
     hint_global = settings.getInt("b", 999);
+    // On a device whose files directory came after the launch, the stored
+    // progress arrives late: take it, as on returning to the foreground.
+    if (!settingsListener_) {
+        settingsListener_ = engine::NotificationCenter::shared().addListener(engine::kSettingsLoaded, [](engine::Ref*) {
+            score_global = engine::Settings::shared().getInt("a", 0);
+            hint_global = engine::Settings::shared().getInt("b", 999);
+        });
+    }
 
     director.runWithScene(SplashActivity::scene());
     return true;

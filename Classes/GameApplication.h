@@ -23,4 +23,7 @@ public:
     // A malformed value logs one line and gives the default.
     static std::string trackingId();
     static constexpr const char* kDefaultTrackingId = "UA-00000000-0";
+
+private:
+    int settingsListener_ = 0;
 };

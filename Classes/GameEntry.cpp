@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <climits>
-#include <filesystem>
 #include <memory>
 
 #include "GameApplication.h"
@@ -39,17 +38,11 @@ void ensureServices() {
         engine::setRenderer(&nullRenderer);
     }
 #endif
+    // Without a directory (a device before nativeSetWritablePath) the
+    // settings stay in memory: nothing is written relative to the working
+    // directory, which on a device is "/".
     engine::Settings& settings = engine::Settings::shared();
-    if (!settings.isOpen()) {
-        const std::string dir = engine::FileUtils::writableDir();
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        if (ec) {
-            engine::Log::write(engine::LogPriority::Warn, GameEntry::kLogTag, "cannot create writable dir %s: %s",
-                               dir.c_str(), ec.message().c_str());
-        }
-        settings.open(dir);
-    }
+    if (!settings.isOpen()) settings.open(engine::FileUtils::writableDir());
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The engine's own native methods on org/lumo/engine/EngineRenderer, called by
-// a Java host on its GL thread. Each entry point is one line of argument
-// unpacking inside a guard: no C++ exception may cross into the JVM.
+// a Java host on its GL thread, and on org/lumo/engine/EngineHelper, called by
+// the Java shell. Each entry point is one line of argument unpacking inside a
+// guard: no C++ exception may cross into the JVM.
 #include <exception>
+#include <iterator>
+#include <optional>
 
 #include "engine/base/Base.h"
+#include "engine/base/Files.h"
 #include "engine/director/Director.h"
 #include "engine/input/Input.h"
 #include "engine/jni/Jni.h"
+#include "engine/render/Renderer.h"
 
 namespace engine::jni {
 
@@ -18,6 +23,7 @@ namespace {
 
 constexpr const char* kTag = "EngineNatives";
 constexpr const char* kRendererClass = "org/lumo/engine/EngineRenderer";
+constexpr const char* kHelperClass = "org/lumo/engine/EngineHelper";
 
 template <class F>
 void guarded(const char* what, F&& f) noexcept {
@@ -46,7 +52,36 @@ void onResume() {
     if (Application* app = Application::shared()) app->applicationWillEnterForeground();
 }
 
+void useWritableDirectory(const std::string& dir) {
+    // Relative to the working directory would be "/" on a device: never that.
+    std::string why;
+    if (dir.empty()) {
+        why = "no directory given";
+    } else if (dir[0] != '/') {
+        why = "not an absolute path";
+    } else if (files::isWritableDirectory(dir, why)) {
+        FileUtils::setWritableDir(dir);
+        Settings::shared().open(dir);
+        return;
+    }
+    Log::write(LogPriority::Warn, kTag, "nativeSetWritablePath(\"%s\"): %s; progress is kept in memory", dir.c_str(),
+               why.c_str());
+}
+
 }  // namespace
+
+void setWritablePath(const std::optional<std::string>& dir) {
+    std::string path = dir.value_or("");
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    Director& director = Director::shared();
+    // Before the game runs (the shell calls this before the GL surface
+    // exists) it takes effect at once; later, on the engine thread.
+    if (director.isEngineThread() || !director.getOpenGLView()) {
+        useWritableDirectory(path);
+    } else {
+        director.runOnEngineThread([path] { useWritableDirectory(path); });
+    }
+}
 
 }  // namespace engine::jni
 
@@ -88,9 +123,30 @@ JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnResume(JNIEnv
     guarded("nativeOnResume", [] { engine::jni::onResume(); });
 }
 
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeSetWritablePath(JNIEnv* env, jclass, jstring dir) {
+    guarded("nativeSetWritablePath", [=] {
+        engine::jni::setWritablePath(dir ? std::optional<std::string>(engine::jni::toUtf8(env, dir)) : std::nullopt);
+    });
+}
+
 }  // extern "C"
 
 namespace engine::jni {
+
+namespace {
+
+// One at a time: a Java class that declares only some of them still gets those.
+void registerEach(JNIEnv* e, jclass cls, const char* className, const JNINativeMethod* methods, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (e->RegisterNatives(cls, &methods[i], 1) != 0) {
+            if (e->ExceptionCheck()) e->ExceptionClear();
+            Log::write(LogPriority::Debug, kTag, "%s.%s%s not declared in Java", className, methods[i].name,
+                       methods[i].signature);
+        }
+    }
+}
+
+}  // namespace
 
 void registerEngineNatives(JNIEnv* e) {
     guarded("registerEngineNatives", [e] {
@@ -113,15 +169,20 @@ void registerEngineNatives(JNIEnv* e) {
             {const_cast<char*>("nativeOnPause"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineRenderer_nativeOnPause)},
             {const_cast<char*>("nativeOnResume"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineRenderer_nativeOnResume)},
         };
-        // One at a time: a Java class that declares only some of them still
-        // gets those.
-        for (const auto& m : methods) {
-            if (e->RegisterNatives(cls, &m, 1) != 0) {
-                if (e->ExceptionCheck()) e->ExceptionClear();
-                Log::write(LogPriority::Debug, kTag, "%s.%s%s not declared in Java", kRendererClass, m.name, m.signature);
-            }
-        }
+        registerEach(e, cls, kRendererClass, methods, std::size(methods));
         e->DeleteLocalRef(cls);
+
+        jclass helper = e->FindClass(kHelperClass);
+        if (!helper) {
+            if (e->ExceptionCheck()) e->ExceptionClear();
+            Log::write(LogPriority::Debug, kTag, "no %s: its natives not registered", kHelperClass);
+            return;
+        }
+        static const JNINativeMethod helperMethods[] = {
+            {const_cast<char*>("nativeSetWritablePath"), const_cast<char*>("(Ljava/lang/String;)V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineHelper_nativeSetWritablePath)},
+        };
+        registerEach(e, helper, kHelperClass, helperMethods, std::size(helperMethods));
+        e->DeleteLocalRef(helper);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <jni.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -72,5 +73,12 @@ std::string toUtf8(JNIEnv* env, jstring text);
 // touches, back key, pause, resume) are registered by the library that links
 // the engine, through these functions; see engine/jni/EngineNatives.cpp.
 void registerEngineNatives(JNIEnv* env);
+
+// EngineHelper.nativeSetWritablePath: where the stored settings and the share
+// picture go (the shell's getFilesDir()). An absent, relative or unwritable
+// directory is refused with one line, and progress stays in memory until a
+// usable one is given. Runs on the engine thread (handed over when called
+// from another thread after the game started).
+void setWritablePath(const std::optional<std::string>& dir);
 
 }  // namespace engine::jni

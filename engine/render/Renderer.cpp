@@ -60,7 +60,7 @@ std::string& assetsDirRef() {
     return dir;
 }
 std::string& writableDirRef() {
-    static std::string dir = "writable/";
+    static std::string dir;  // none until the host gives one
     return dir;
 }
 std::string withSlash(const std::string& dir) {

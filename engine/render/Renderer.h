@@ -114,8 +114,9 @@ Renderer& renderer();
 Renderer* rendererOrNull();
 void setRenderer(Renderer* r);  // not owned
 
-// Where assets come from and where the game may write ("writable/" by
-// default). Assets come from the source of engine/base/Assets.h: a directory
+// Where assets come from and where the game may write (nowhere until the host
+// sets a directory: on a device the working directory is not the app's).
+// Assets come from the source of engine/base/Assets.h: a directory
 // ("Resources/" by default, set by the host) or the app package (a device).
 class FileUtils {
 public:

@@ -55,6 +55,10 @@ bool RenderTexture::saveToFile(const std::string& fileName) const {
         ENGINE_MISUSE("RenderTexture: bad file name \"%s\"", fileName.c_str());
         return false;
     }
+    if (FileUtils::writableDir().empty()) {
+        Log::write(LogPriority::Error, kEngineTag, "RenderTexture: no writable directory; %s not saved", fileName.c_str());
+        return false;
+    }
     std::string path = FileUtils::writableDir() + fileName;
     bool ok = renderer().savePng(readPixels(), path);
     if (!ok) Log::write(kFailedWriteSeverity, kEngineTag, "RenderTexture: could not save %s", path.c_str());
