@@ -246,11 +246,17 @@ void MainScreenScene::share() {
     LumoTimer::LumoScheduleOnce(this, engine::scheduleSelector(&MainScreenScene::TouchEnable), kShareLockSeconds);
 
     LumoSound::playEffect(kPanelClick);
-    capture();
-    demoClass::Open_Share_Sheet();
+    // Java shares whatever file it finds: after a failed save that would be
+    // the previous picture, so it is not asked to.
+    if (capture()) {
+        demoClass::Open_Share_Sheet();
+    } else {
+        engine::Log::write(engine::LogPriority::Error, GameEntry::kLogTag, "share: %s could not be saved; nothing shared",
+                           kShareFile);
+    }
 }
 
-void MainScreenScene::capture() {
+bool MainScreenScene::capture() {
     engine::TextureCache::shared().removeAll();
 
     // The whole window (the design space's far corner); a render texture the
@@ -263,16 +269,19 @@ void MainScreenScene::capture() {
     play_->applyScale(0);
     HideSettingPanel();
 
+    bool saved = false;
     if (target) {
         target->begin();
         if (engine::Node* root = getParent()) root->visit(engine::renderer(), engine::AffineTransform::identity(), 1.0f);
         target->end();
-        if (target->saveToFile(kShareFile)) debug("Image Captured Successfully");
+        saved = target->saveToFile(kShareFile);
+        if (saved) debug("Image Captured Successfully");
     }
 
     ShowSettingPanel();
     playLower_->applyScale(kPlayScale * mean_);
     play_->applyScale(kPlayScale * mean_);
+    return saved;
 }
 
 void MainScreenScene::EnabledPanel(float) {

@@ -70,7 +70,7 @@ private:
     void share();
     // Writes the screenshot without the play and settings buttons; the
     // buttons are back before anything is drawn on screen.
-    void capture();
+    bool capture();  // true when the picture was saved
     void applyPanelScales(LumoButtonImage* item);
 
     LumoImage* background_ = nullptr;

@@ -1,5 +1,7 @@
 #include "engine/render/NullRenderer.h"
 
+#include "engine/base/Files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -205,15 +207,7 @@ bool NullRenderer::savePng(const Image& image, const std::string& path) {
     putChunk(out, "IDAT", z);
     putChunk(out, "IEND", {});
 
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        Log::write(kFailedWriteSeverity, kEngineTag, "savePng: cannot write %s", path.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) Log::write(kFailedWriteSeverity, kEngineTag, "savePng: write failed for %s", path.c_str());
-    return ok;
+    return files::writeAtomically(path, out.data(), out.size());
 }
 
 }  // namespace engine
