@@ -251,7 +251,7 @@ void MainScreenScene::share() {
     if (capture()) {
         demoClass::Open_Share_Sheet();
     } else {
-        engine::Log::write(engine::LogPriority::Error, GameEntry::kLogTag, "share: %s could not be saved; nothing shared",
+        engine::Log::write(engine::kFailedWriteSeverity, GameEntry::kLogTag, "share: %s could not be saved; nothing shared",
                            kShareFile);
     }
 }

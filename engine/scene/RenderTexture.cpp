@@ -56,7 +56,7 @@ bool RenderTexture::saveToFile(const std::string& fileName) const {
         return false;
     }
     if (FileUtils::writableDir().empty()) {
-        Log::write(LogPriority::Error, kEngineTag, "RenderTexture: no writable directory; %s not saved", fileName.c_str());
+        Log::write(kFailedWriteSeverity, kEngineTag, "RenderTexture: no writable directory; %s not saved", fileName.c_str());
         return false;
     }
     std::string path = FileUtils::writableDir() + fileName;
