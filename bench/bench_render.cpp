@@ -6,12 +6,14 @@
 // difference between the two pictures (target: below 2 of 255).
 //
 // Also the share picture: reading the surface and writing it as PNG, against
-// SDL_image's IMG_SavePNG of the same picture (target: at most 0.2).
+// libspng's encoder at its defaults writing the same picture (target: at most
+// 0.2).
 #include <SDL.h>
-#include <SDL_image.h>
+#include <spng.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -171,13 +173,25 @@ void BM_ImgSavePng(benchmark::State& state) {
     Fixture& f = fixture();
     f.drawEngine();
     Image img = f.renderer->readSurface();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32, img.width * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
     std::string path = (std::filesystem::temp_directory_path() / "bench_img.png").string();
     for (auto _ : state) {
-        if (IMG_SavePNG(s, path.c_str()) != 0) state.SkipWithError("IMG_SavePNG failed");
+        spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+        spng_ihdr ihdr{};
+        ihdr.width = uint32_t(img.width);
+        ihdr.height = uint32_t(img.height);
+        ihdr.bit_depth = 8;
+        ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+        spng_set_ihdr(ctx, &ihdr);
+        int error = spng_encode_image(ctx, img.rgba.data(), img.rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+        size_t size = 0;
+        void* png = error ? nullptr : spng_get_png_buffer(ctx, &size, &error);
+        FILE* out = png ? std::fopen(path.c_str(), "wb") : nullptr;
+        if (!out || std::fwrite(png, 1, size, out) != size) state.SkipWithError("libspng could not write");
+        if (out) std::fclose(out);
+        std::free(png);
+        spng_ctx_free(ctx);
     }
-    SDL_FreeSurface(s);
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ImgSavePng)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -200,7 +214,7 @@ int main(int argc, char** argv) {
         bench::printRatio("frame time engine / plain", reporter["BM_EngineFrame"].cpu, reporter["BM_PlainFrame"].cpu,
                           0.5);
     if (reporter.has("BM_SharePng") && reporter.has("BM_ImgSavePng"))
-        bench::printRatio("share capture + PNG / IMG_SavePNG", reporter["BM_SharePng"].cpu,
+        bench::printRatio("share capture + PNG / libspng encode", reporter["BM_SharePng"].cpu,
                           reporter["BM_ImgSavePng"].cpu, 0.2);
     benchmark::Shutdown();
     return 0;

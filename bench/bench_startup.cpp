@@ -4,10 +4,10 @@
 // take over and draws it). Every round starts cold: no textures cached, no
 // application, a new renderer; stored settings stay on disk, as on a device.
 //
-// Against: decoding the same pictures the splash shows with plain IMG_Load,
+// Against: decoding the same pictures the splash shows with plain libspng,
 // the least any start-up must do. Prints start-up / decode (target <= 1.25)
 // in CPU time, then in wall-clock time.
-#include <SDL_image.h>
+#include "engine/render/image/PngDecoders.h"
 
 #include <cstdio>
 #include <string>
@@ -55,13 +55,16 @@ void BM_DecodeSplashPictures(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (const std::string& path : paths) {
-            SDL_Surface* s = IMG_Load(path.c_str());
-            if (!s) {
-                state.SkipWithError("IMG_Load failed");
+            // Read and decoded as a plain program would: the file, then libspng.
+            std::vector<uint8_t> bytes;
+            Image out;
+            bool opaque = false;
+            if (!FileUtils::readAsset(path, bytes) ||
+                !image::png::decodeLibspng(bytes.data(), bytes.size(), out, false, opaque)) {
+                state.SkipWithError("libspng could not decode");
                 break;
             }
-            benchmark::DoNotOptimize(s->pixels);
-            SDL_FreeSurface(s);
+            benchmark::DoNotOptimize(out.rgba.data());
         }
     }
 }
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
     if (reporter.has("BM_StartupToSplashFrame") && reporter.has("BM_DecodeSplashPictures")) {
         const bench::Timing& start = reporter["BM_StartupToSplashFrame"];
         const bench::Timing& decode = reporter["BM_DecodeSplashPictures"];
-        bench::printRatio("start-up to the first splash frame / IMG_Load of its pictures", start.cpu, decode.cpu, 1.25);
+        bench::printRatio("start-up to the first splash frame / libspng decode of its pictures", start.cpu, decode.cpu, 1.25);
         // The start-up also writes the stored settings: a wait the CPU figure leaves out.
         bench::printRatio("the same in wall-clock time", start.real, decode.real, 1.25);
     }

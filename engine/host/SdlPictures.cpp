@@ -44,6 +44,6 @@ Image SdlPictures::rasterizeText(const std::string& text, const TextStyle& style
     return sdl_ ? readAndDrop(*sdl_, sdl_->createTextureFromText(text, style)) : Image{};
 }
 
-bool SdlPictures::writePng(const Image& image, const std::string& path) { return writePngFile(image, path); }
+bool SdlPictures::writePng(const Image& image, const std::string& path) { return image::writePng(image, path); }
 
 }  // namespace engine

@@ -19,44 +19,20 @@ size_t codePoints(const std::string& s, size_t begin, size_t end) {
     return n;
 }
 
-uint32_t crc32(const unsigned char* data, size_t n, uint32_t crc = 0) {
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void putBigEndian32(std::vector<unsigned char>& out, uint32_t v) {
-    out.push_back(static_cast<unsigned char>(v >> 24));
-    out.push_back(static_cast<unsigned char>(v >> 16));
-    out.push_back(static_cast<unsigned char>(v >> 8));
-    out.push_back(static_cast<unsigned char>(v));
-}
-
-void putChunk(std::vector<unsigned char>& out, const char type[4], const std::vector<unsigned char>& data) {
-    putBigEndian32(out, uint32_t(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    putBigEndian32(out, crc32(out.data() + start, out.size() - start));
-}
-
 }  // namespace
 
 NullRenderer::NullRenderer(Size surfacePixels) : surface_(surfacePixels) {}
 
-Texture* NullRenderer::createTextureFromFile(const std::string& path) {
-    int w = 0, h = 0;
-    if (!readPngSize(path, w, h)) return nullptr;
+Texture* NullRenderer::createTextureFromPng(const std::string& name, std::vector<uint8_t>, int width, int height) {
+    if (!image::sizeAllowed(width, height)) return nullptr;
     ++stats_.texturesCreated;
-    return new Texture(w, h);
+    auto* t = new Texture(width, height);
+    t->sourceFile = name;
+    return t;
 }
 
 Texture* NullRenderer::createTextureFromImage(const Image& image) {
-    if (image.width <= 0 || image.height <= 0 || image.width > kMaxTextureSide || image.height > kMaxTextureSide)
-        return nullptr;
+    if (!image::sizeAllowed(image.width, image.height)) return nullptr;
     ++stats_.texturesCreated;
     return new Texture(image.width, image.height);
 }
@@ -64,7 +40,10 @@ Texture* NullRenderer::createTextureFromImage(const Image& image) {
 Texture* NullRenderer::createTextureFromText(const std::string& text, const TextStyle& style) {
     Size s = measureText(text, style);
     ++stats_.texturesCreated;
-    return new Texture(std::max(1, int(std::ceil(s.width))), std::max(1, int(std::ceil(s.height))));
+    auto* t = new Texture(std::max(1, int(std::ceil(s.width))), std::max(1, int(std::ceil(s.height))));
+    t->sourceText = text;
+    t->sourceStyle = style;
+    return t;
 }
 
 Size NullRenderer::measureText(const std::string& text, const TextStyle& style) {
@@ -170,44 +149,7 @@ bool NullRenderer::savePng(const Image& image, const std::string& path) {
         ENGINE_MISUSE("savePng: bad image %dx%d for %s", image.width, image.height, path.c_str());
         return false;
     }
-    // Raw scanlines (filter byte 0 each), wrapped in stored deflate blocks.
-    std::vector<unsigned char> raw;
-    size_t stride = size_t(image.width) * 4;
-    raw.reserve((stride + 1) * size_t(image.height));
-    for (int y = 0; y < image.height; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), image.rgba.begin() + long(stride * size_t(y)), image.rgba.begin() + long(stride * size_t(y + 1)));
-    }
-    std::vector<unsigned char> z = {0x78, 0x01};
-    size_t pos = 0;
-    do {
-        size_t n = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<unsigned char>(n));
-        z.push_back(static_cast<unsigned char>(n >> 8));
-        z.push_back(static_cast<unsigned char>(~n));
-        z.push_back(static_cast<unsigned char>(~n >> 8));
-        z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
-        pos += n;
-    } while (pos < raw.size());
-    uint32_t s1 = 1, s2 = 0;
-    for (unsigned char c : raw) {
-        s1 = (s1 + c) % 65521;
-        s2 = (s2 + s1) % 65521;
-    }
-    putBigEndian32(z, (s2 << 16) | s1);
-
-    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> ihdr;
-    putBigEndian32(ihdr, uint32_t(image.width));
-    putBigEndian32(ihdr, uint32_t(image.height));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
-    putChunk(out, "IHDR", ihdr);
-    putChunk(out, "IDAT", z);
-    putChunk(out, "IEND", {});
-
-    return files::writeAtomically(path, out.data(), out.size());
+    return image::writePng(image, path);
 }
 
 }  // namespace engine

@@ -32,26 +32,20 @@ Texture::~Texture() {
 
 // ------------------------------------------------------------------ files
 
-namespace {
-uint32_t readBigEndian32(const unsigned char* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-}  // namespace
-
 bool readPngSize(const std::string& path, int& width, int& height) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t header[33];
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    unsigned char header[24];
-    size_t got = std::fread(header, 1, sizeof header, f);
+    const size_t got = std::fread(header, 1, sizeof header, f);
     std::fclose(f);
-    if (got != sizeof header) return false;
-    if (std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return false;
-    uint32_t w = readBigEndian32(header + 16), h = readBigEndian32(header + 20);
-    if (w == 0 || h == 0 || w > uint32_t(kMaxTextureSide) || h > uint32_t(kMaxTextureSide)) return false;
-    width = int(w);
-    height = int(h);
-    return true;
+    return image::readPngSize(header, got, width, height);
+}
+
+Texture* Renderer::createTextureFromFile(const std::string& name) {
+    std::vector<uint8_t> bytes;
+    int w = 0, h = 0;
+    if (!FileUtils::readAsset(name, bytes) || !image::readPngSize(bytes.data(), bytes.size(), w, h)) return nullptr;
+    return createTextureFromPng(name, std::move(bytes), w, h);
 }
 
 namespace {
@@ -112,8 +106,9 @@ Texture* TextureCache::addImage(const std::string& fileName) {
     auto it = textures_.find(fileName);
     if (it != textures_.end()) return it->second;
     if (decodeObserver()) decodeObserver()(fileName);
-    std::string path = FileUtils::assetPath(fileName);
-    Texture* tex = path.empty() ? nullptr : renderer().createTextureFromFile(path);
+    // Pictures beyond the bounds are refused here, from the header, before
+    // any decoder allocates.
+    Texture* tex = renderer().createTextureFromFile(fileName);
     if (!tex) {
         // Cached under the name, so the line appears once per missing file.
         Log::write(kBadInputSeverity, kEngineTag, "missing file: %s", fileName.c_str());

@@ -15,15 +15,9 @@
 #include <vector>
 
 #include "engine/base/Base.h"
+#include "engine/render/image/Image.h"  // Image, TextStyle, the picture bounds
 
 namespace engine {
-
-// Decoded RGBA8 pixels, rows top to bottom.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;  // width * height * 4
-};
 
 class Texture : public Ref {
 public:
@@ -37,6 +31,12 @@ public:
     // Owned by the backend; released through Renderer::destroyTextureHandle.
     void* handle = nullptr;
     std::string key;           // cache key (file name) when cached
+    // What the pixels come from, so a renderer can make them again (after a
+    // GL context loss): the picture's asset name, or the text and its style.
+    // Render targets and textures from an Image have none (their owners redraw).
+    std::string sourceFile;
+    std::string sourceText;
+    TextStyle sourceStyle;
     bool isPlaceholder = false;  // made for a missing file
 
 private:
@@ -56,21 +56,25 @@ struct Vertex {
     Color4B color;       // tint and opacity
 };
 
-struct TextStyle {
-    std::string fontPath;    // resolved font file; empty = default font
-    float size = 12;
-    Size dimensions;         // 0 x 0 = one line, as wide as the text
-    int alignment = 1;       // 0 left, 1 centre, 2 right
-};
-
 class Renderer {
 public:
     virtual ~Renderer() = default;
 
-    // Textures. loadImageFile returns nullptr (and logs nothing: the cache logs)
-    // when the file is missing or cannot be decoded.
-    virtual Texture* createTextureFromFile(const std::string& path) = 0;
+    // Textures. createTextureFromPng takes a PNG's bytes whose size
+    // image::readPngSize has accepted (width x height pixels) and the asset
+    // name they were read from (kept in Texture::sourceFile); the renderer may
+    // decode at once or when the picture is first drawn or read. A picture
+    // that then proves undecodable logs one line naming it and draws nothing.
+    virtual Texture* createTextureFromPng(const std::string& name, std::vector<uint8_t> bytes, int width,
+                                          int height) = 0;
+    // The asset (name or absolute path) read with FileUtils::readAsset and
+    // sized; nullptr (and no log: the cache logs) when it is missing, no PNG
+    // or beyond the picture bounds.
+    Texture* createTextureFromFile(const std::string& name);
     virtual Texture* createTextureFromImage(const Image& image) = 0;
+    // Text in a texture of measureText's size in points, rasterised by
+    // image::rasterizeText at the renderer's pixels per point (the text and
+    // style kept in Texture::sourceText and sourceStyle).
     virtual Texture* createTextureFromText(const std::string& text, const TextStyle& style) = 0;
     // Size a text would take, without making a texture.
     virtual Size measureText(const std::string& text, const TextStyle& style) = 0;
@@ -99,14 +103,13 @@ public:
     // Pixels of the surface as last drawn, rows top to bottom.
     virtual Image readSurface() = 0;
     virtual Image readTexture(Texture* texture) = 0;
+    // Writes the picture with image::writePng (atomically).
     virtual bool savePng(const Image& image, const std::string& path) = 0;
 };
 
-// Pictures larger than this on either side are taken as corrupt headers.
-inline constexpr int kMaxTextureSide = 16384;
-
 // Reads the pixel size from a PNG file's IHDR chunk, without decoding. False
-// when the file is missing, too short, not a PNG or beyond kMaxTextureSide.
+// when the file is missing, too short, not a PNG or beyond the picture bounds
+// (kMaxTextureSide, kMaxTexturePixels).
 bool readPngSize(const std::string& path, int& width, int& height);
 
 // The renderer in use. Set by the host at start; never null after that.

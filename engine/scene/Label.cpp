@@ -15,16 +15,16 @@ bool hasExtension(const std::string& name) {
     return dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot + 1 < name.size();
 }
 
-// Resolves a font name to a file; a missing font logs once per file name.
+// Resolves a font name to its asset name (read later with FileUtils::readAsset,
+// from a directory or the package); a missing font logs once per file name and
+// gives "" (the default font).
 std::string resolveFont(const std::string& fontName) {
     if (fontName.empty()) return "";
     std::string file = hasExtension(fontName) ? fontName : fontName + ".ttf";
-    std::string path = FileUtils::assetPath(file);
-    if (path.empty()) {
-        static std::set<std::string> reported;
-        if (reported.insert(file).second) Log::write(kBadInputSeverity, kEngineTag, "missing file: %s", file.c_str());
-    }
-    return path;
+    if (FileUtils::assetExists(file)) return file;
+    static std::set<std::string> reported;
+    if (reported.insert(file).second) Log::write(kBadInputSeverity, kEngineTag, "missing file: %s", file.c_str());
+    return "";
 }
 }  // namespace
 

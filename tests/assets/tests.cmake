@@ -6,7 +6,7 @@ if(NOT SANITIZE AND NOT TSAN)
 endif()
 
 # test_assets_manifest.cpp (in engine_tests) loads every generated file through
-# the engine, and opens fonts and sounds with SDL_ttf and SDL_mixer directly.
+# the engine, and opens fonts with FreeType and sounds with SDL_mixer directly.
 if(TARGET engine_tests)
   add_dependencies(engine_tests assets)
   target_link_libraries(engine_tests PRIVATE PkgConfig::SDL2)

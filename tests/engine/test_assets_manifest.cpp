@@ -1,12 +1,13 @@
 // Every file of the generated assets' manifest, opened the way the game opens
 // it: pictures through the SDL renderer and the texture cache, fonts through
-// labels and SDL_ttf, particle files through ParticleSystem, sounds and music
+// labels and FreeType, particle files through ParticleSystem, sounds and music
 // through SDL_mixer on the dummy audio driver.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +131,8 @@ TEST_F(AssetsManifest, PicturesDecodeAtTheirListedSizeAndShowSomething) {
 TEST_F(AssetsManifest, FontsOpenAsTheirFamilyAndHaveTheGlyphsTheGameWrites) {
     auto fonts = ofKind(entries, "font");
     ASSERT_EQ(fonts.size(), 4u);
-    ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0) << TTF_GetError();
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
     // What the game writes in each font: countdown, score and hint count in the
     // level fonts (a score can go below zero), titles in GROBOLD, "+10", "-5"
     // and the messages in Helvetica, any text in the alert view's font.
@@ -143,16 +145,16 @@ TEST_F(AssetsManifest, FontsOpenAsTheirFamilyAndHaveTheGlyphsTheGameWrites) {
         {"angrybirdsregular.ttf", digits + letters + ".,!?'"},
     };
     for (const Entry& f : fonts) {
-        TTF_Font* font = TTF_OpenFont((assetsDir() + f.name).c_str(), 30);
-        ASSERT_NE(font, nullptr) << f.name << ": " << TTF_GetError();
-        const char* family = TTF_FontFaceFamilyName(font);
+        FT_Face font = nullptr;
+        ASSERT_EQ(FT_New_Face(library, (assetsDir() + f.name).c_str(), 0, &font), 0) << f.name;
+        const char* family = font->family_name;
         EXPECT_EQ(std::string(family ? family : ""), f.detail) << f.name;
         ASSERT_EQ(needs.count(f.name), 1u) << f.name;
         std::string lacking;
         for (char c : needs.at(f.name))
-            if (!TTF_GlyphIsProvided32(font, Uint32(uint8_t(c)))) lacking += c;
+            if (FT_Get_Char_Index(font, FT_ULong(uint8_t(c))) == 0) lacking += c;
         EXPECT_EQ(lacking, "") << f.name << " lacks glyphs";
-        TTF_CloseFont(font);
+        FT_Done_Face(font);
 
         // The game names the font without its extension.
         std::string name = f.name.substr(0, f.name.size() - 4);
@@ -161,6 +163,7 @@ TEST_F(AssetsManifest, FontsOpenAsTheirFamilyAndHaveTheGlyphsTheGameWrites) {
         EXPECT_GT(label->getContentSize().width, 30) << name;
         EXPECT_GT(label->getContentSize().height, 20) << name;
     }
+    FT_Done_FreeType(library);
     EXPECT_EQ(loggedWith("missing file"), std::vector<std::string>{});
 }
 

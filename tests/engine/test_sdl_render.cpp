@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include <unistd.h>
 
 #include "bench/BenchPictures.h"
 #include "engine/director/Director.h"
+#include "engine/render/image/PngDecoders.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
 using namespace engine;
@@ -97,7 +99,7 @@ Quad rotated(float cx, float cy, float w, float h, float degrees) {
 
 
 // --- PNG files for the reader's fixtures: any row filter per row, deflate in
-// stored blocks, any header, extra chunks. SDL_image reads them as a check.
+// stored blocks, any header, extra chunks. libspng reads them as a check.
 
 uint32_t crcOf(const uint8_t* p, size_t n) {
     uint32_t c = 0xffffffffu;
@@ -560,6 +562,9 @@ TEST_F(SdlRenderTest, PngRoundTripKeepsEveryPixelAndAlpha) {
     ASSERT_EQ(back.height, 37);
     EXPECT_EQ(back.rgba, img.rgba);
     EXPECT_FALSE(std::filesystem::exists(path + ".part")) << "no temporary file left";
+    for (const auto& entry : std::filesystem::directory_iterator(tempDir()))
+        EXPECT_EQ(entry.path().filename().string().rfind("round.png.", 0), std::string::npos)
+            << "temporary file left: " << entry.path();
 }
 
 TEST_F(SdlRenderTest, FastPngReaderUndoesEveryRowFilter) {
@@ -586,24 +591,24 @@ TEST_F(SdlRenderTest, FastPngReaderUndoesEveryRowFilter) {
         std::vector<uint8_t> file = pngOf(want, c.alpha, c.filter, c.idatParts);
 
         // The fixture itself is a valid PNG of that picture.
-        std::string path = (dir / "f.png").string();
-        writeFile(path, file);
-        Image bySdlImage;
-        ASSERT_TRUE(readImageFile(path, bySdlImage));
-        ASSERT_EQ(bySdlImage.rgba, want.rgba);
+        Image byLibspng;
+        bool spngOpaque = false;
+        ASSERT_TRUE(image::png::decodeLibspng(file.data(), file.size(), byLibspng, false, spngOpaque));
+        ASSERT_EQ(byLibspng.rgba, want.rgba);
 
-        PngHeader header;
-        ASSERT_TRUE(readPngHeader(file.data(), file.size(), header));
-        EXPECT_EQ(header.width, 37);
-        EXPECT_EQ(header.height, 23);
-        EXPECT_EQ(header.alpha, c.alpha);
-        const int pitch = 37 * 4 + 12;  // rows apart by more than their width
-        std::vector<uint8_t> px(size_t(pitch) * 23, 0xAB);
-        bool opaque = !c.opaquePixels;
-        ASSERT_TRUE(decodePngBgra(file.data(), file.size(), px.data(), pitch, opaque));
-        EXPECT_EQ(opaque, c.opaquePixels);
-        EXPECT_EQ(fromBgra(px, 37, 23, pitch).rgba, want.rgba);
-        EXPECT_EQ(px[37 * 4], 0xAB) << "nothing written between rows";
+        bool alpha = !c.alpha;
+        ASSERT_TRUE(image::png::fastKind(file.data(), file.size(), alpha));
+        EXPECT_EQ(alpha, c.alpha);
+        for (bool bgra : {false, true}) {
+            SCOPED_TRACE(bgra ? "B, G, R, A" : "R, G, B, A");
+            Image got;
+            bool opaque = !c.opaquePixels;
+            ASSERT_TRUE(image::png::decodeFast(file.data(), file.size(), got, bgra, opaque));
+            EXPECT_EQ(opaque, c.opaquePixels);
+            ASSERT_EQ(got.width, 37);
+            ASSERT_EQ(got.height, 23);
+            EXPECT_EQ(bgra ? fromBgra(got.rgba, 37, 23, 37 * 4).rgba : got.rgba, want.rgba);
+        }
     }
 }
 
@@ -630,8 +635,8 @@ TEST_F(SdlRenderTest, FastPngReaderRefusesOtherKindsAndDamage) {
     };
     for (const auto& [name, file] : otherKinds) {
         SCOPED_TRACE(name);
-        PngHeader header;
-        EXPECT_FALSE(readPngHeader(file.data(), file.size(), header));
+        bool alpha = false;
+        EXPECT_FALSE(image::png::fastKind(file.data(), file.size(), alpha));
     }
     const size_t idatData = 8 + 25 + 8;  // signature, IHDR chunk, IDAT length and type
     const std::pair<const char*, std::vector<uint8_t>> refused[] = {
@@ -644,18 +649,20 @@ TEST_F(SdlRenderTest, FastPngReaderRefusesOtherKindsAndDamage) {
                                         filteredRows(img, true, [](int y) { return y == 3 ? 5 : 0; }))},
         {"rows missing", pngBytes(PngLayout{9, 7, 8, 6, 0, {}}, rgbaRows)},
     };
-    std::vector<uint8_t> px(9 * 7 * 4);
     for (const auto& [name, file] : refused) {
         SCOPED_TRACE(name);
         bool opaque = false;
-        EXPECT_FALSE(decodePngBgra(file.data(), file.size(), px.data(), 9 * 4, opaque));
+        Image px;
+        EXPECT_FALSE(image::png::decodeFast(file.data(), file.size(), px, true, opaque));
+        EXPECT_EQ(px.width, 0);
+        EXPECT_TRUE(px.rgba.empty()) << "nothing half-decoded is handed back";
     }
 }
 
 TEST_F(SdlRenderTest, PicturesTheFastReaderLeavesAloneStillLoad) {
     auto dir = tempDir();
     // A two-colour palette picture and an RGB one whose colour key makes one
-    // colour transparent: SDL_image reads both.
+    // colour transparent: libspng reads both, to the pixels worked out here.
     std::vector<uint8_t> paletteRows;
     for (int y = 0; y < 4; ++y) paletteRows.insert(paletteRows.end(), {0, 0, 1, 0, 1, 1, 0, 1, 0});
     const std::vector<uint8_t> palette = pngBytes(PngLayout{8, 4, 8, 3, 0, {{"PLTE", {255, 0, 0, 0, 0, 255}}}},
@@ -663,13 +670,24 @@ TEST_F(SdlRenderTest, PicturesTheFastReaderLeavesAloneStillLoad) {
     const Image keyed = markedImage(8, 4);
     const std::vector<uint8_t> colourKey = pngBytes(PngLayout{8, 4, 8, 2, 0, {{"tRNS", {0, 0, 0, 0, 0, 255}}}},
                                                     filteredRows(keyed, false, [](int) { return 0; }));
-    const std::pair<const char*, std::vector<uint8_t>> files[] = {{"palette", palette}, {"colour key", colourKey}};
-    for (const auto& [name, bytes] : files) {
+    Image paletteWant;
+    paletteWant.width = 8;
+    paletteWant.height = 4;
+    for (int y = 0; y < 4; ++y)
+        for (int index : {0, 1, 0, 1, 1, 0, 1, 0})
+            paletteWant.rgba.insert(paletteWant.rgba.end(), {uint8_t(index ? 0 : 255), 0, uint8_t(index ? 255 : 0), 255});
+    Image keyWant = keyed;
+    for (size_t i = 0; i < keyWant.rgba.size(); i += 4)
+        if (keyWant.rgba[i] == 0 && keyWant.rgba[i + 1] == 0 && keyWant.rgba[i + 2] == 255) keyWant.rgba[i + 3] = 0;
+    const std::tuple<const char*, std::vector<uint8_t>, Image> files[] = {{"palette", palette, paletteWant},
+                                                                          {"colour key", colourKey, keyWant}};
+    for (const auto& [name, bytes, want] : files) {
         SCOPED_TRACE(name);
         std::string path = (dir / (std::string(name) + ".png")).string();
         writeFile(path, bytes);
-        Image want;
-        ASSERT_TRUE(readImageFile(path, want));
+        Image read;
+        ASSERT_TRUE(readImageFile(path, read));
+        EXPECT_EQ(read.rgba, want.rgba);
         Texture* t = keep(r->createTextureFromFile(path));
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(r->readTexture(t).rgba, want.rgba);
@@ -692,7 +710,7 @@ TEST_F(SdlRenderTest, PngSaveFailsCleanlyWithOneLogLine) {
 TEST_F(SdlRenderTest, FileTexturesKnowTheirSizeAndDecodeWhenDrawn) {
     auto dir = tempDir();
     std::string good = (dir / "pic.png").string();
-    ASSERT_TRUE(writePngFile(markedImage(16, 8), good));
+    ASSERT_TRUE(image::writePng(markedImage(16, 8), good));
     Texture* t = keep(r->createTextureFromFile(good));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->width(), 16);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/render/image/PngDecoders.h"
 #include "scene_fixture.h"
 
 namespace scenetest {
@@ -131,11 +132,11 @@ TEST_F(TextureCacheTest, DumpInfoListsEveryTextureAndTheTotal) {
 }
 
 TEST_F(TextureCacheTest, SavedPngHasAValidStructure) {
-    // Checks the chunk CRCs and the zlib trailer of the encoder's output.
+    // Checks the chunk CRCs and the pixel data of the encoder's output.
     std::string path = assets_ + "big.png";
     Image img;
     img.width = 300;
-    img.height = 300;  // > 64 KiB of scanlines: several stored blocks
+    img.height = 300;  // > 64 KiB of scanlines
     img.rgba.resize(size_t(300 * 300 * 4));
     for (size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = uint8_t(i * 31);
     ASSERT_TRUE(renderer.savePng(img, path));
@@ -165,33 +166,16 @@ TEST_F(TextureCacheTest, SavedPngHasAValidStructure) {
         at += 12 + len;
     }
     EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    // Inflate the stored blocks by hand and compare the scanlines.
-    ASSERT_GE(zdata.size(), 6u);
-    std::string raw;
-    size_t p = 2;
-    bool last = false;
-    while (!last && p + 5 <= zdata.size()) {
-        last = zdata[p] & 1;
-        size_t n = uint8_t(zdata[p + 1]) | (size_t(uint8_t(zdata[p + 2])) << 8);
-        size_t nn = uint8_t(zdata[p + 3]) | (size_t(uint8_t(zdata[p + 4])) << 8);
-        ASSERT_EQ(n ^ 0xFFFF, nn);
-        raw += zdata.substr(p + 5, n);
-        p += 5 + n;
-    }
-    ASSERT_EQ(raw.size(), size_t(300 * (300 * 4 + 1)));
-    for (int y = 0; y < 300; y += 97) {
-        EXPECT_EQ(raw[size_t(y) * 1201], 0) << "filter byte";
-        EXPECT_EQ(uint8_t(raw[size_t(y) * 1201 + 1 + 5]), img.rgba[size_t(y) * 1200 + 5]);
-    }
-    uint32_t s1 = 1, s2 = 0;
-    for (char c : raw) {
-        s1 = (s1 + uint8_t(c)) % 65521;
-        s2 = (s2 + s1) % 65521;
-    }
-    ASSERT_EQ(p + 4, zdata.size());
-    uint32_t adler = (uint32_t(uint8_t(zdata[p])) << 24) | (uint32_t(uint8_t(zdata[p + 1])) << 16) |
-                     (uint32_t(uint8_t(zdata[p + 2])) << 8) | uint32_t(uint8_t(zdata[p + 3]));
-    EXPECT_EQ(adler, (s2 << 16) | s1) << "adler32";
+    // The pixel data: libspng alone (it checks the zlib stream and its
+    // Adler-32 as well) gives back every pixel.
+    Image back;
+    bool opaque = true;
+    ASSERT_TRUE(image::png::decodeLibspng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), back, false,
+                                          opaque));
+    ASSERT_EQ(back.width, 300);
+    ASSERT_EQ(back.height, 300);
+    EXPECT_EQ(back.rgba, img.rgba);
+    EXPECT_FALSE(opaque);
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ void expectSame(const std::pair<Pictures, Pictures>& both, size_t expectedCount,
         if (keep) {
             std::string base = std::string(keep) + "/" + name;
             for (size_t i = std::strlen(keep) + 1; i < base.size(); ++i) if (base[i] == ' ' || base[i] == '/') base[i] = '_';
-            writePngFile(software, base + "-software.png");
-            writePngFile(it->second, base + "-gl.png");
+            image::writePng(software, base + "-software.png");
+            image::writePng(it->second, base + "-gl.png");
             std::printf("%-40s mean %.3f far %.3f %%\n", name.c_str(), d.meanPerChannel, d.farOff * 100);
         }
     }

@@ -574,32 +574,20 @@ const GlesRenderer::Stats& GlesRenderer::frameStats() const { return impl_->stat
 
 // ------------------------------------------------------------------ textures
 
-Texture* GlesRenderer::createTextureFromFile(const std::string& path) {
-    int w = 0, h = 0;
-    Image decoded;
+Texture* GlesRenderer::createTextureFromPng(const std::string& name, std::vector<uint8_t> bytes, int width,
+                                            int height) {
+    (void)bytes;  // read again by name when first drawn (and after a context loss)
+    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) return nullptr;
+    // Decoded when first drawn: headless runs never pay for it.
     auto* d = new TexData();
-    if (readPngSize(path, w, h)) {
-        // Decoded when first drawn: headless runs never pay for it.
-        d->source = Source::File;
-        d->path = path;
-    } else {
-        // Not a PNG we can size from its header: decode now to learn its
-        // size, and keep the pixels as the source.
-        if (!impl_->pictures || !impl_->pictures->decodeFile(path, decoded) || decoded.width <= 0 ||
-            decoded.height <= 0) {
-            delete d;
-            return nullptr;
-        }
-        w = decoded.width;
-        h = decoded.height;
-        d->source = Source::Image;
-        d->image = std::move(decoded);
-    }
-    d->pw = w;
-    d->ph = h;
+    d->source = Source::File;
+    d->path = name;
+    d->pw = width;
+    d->ph = height;
     impl_->own(d);
-    auto* t = new Texture(w, h);
+    auto* t = new Texture(width, height);
     t->handle = d;
+    t->sourceFile = name;
     return t;
 }
 

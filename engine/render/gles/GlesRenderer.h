@@ -62,7 +62,7 @@ public:
                                                 ContextQuery query = nullptr);
     ~GlesRenderer() override;
 
-    Texture* createTextureFromFile(const std::string& path) override;
+    Texture* createTextureFromPng(const std::string& name, std::vector<uint8_t> bytes, int width, int height) override;
     Texture* createTextureFromImage(const Image& image) override;
     Texture* createTextureFromText(const std::string& text, const TextStyle& style) override;
     Size measureText(const std::string& text, const TextStyle& style) override;

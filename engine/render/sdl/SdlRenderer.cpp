@@ -3,8 +3,6 @@
 #include "engine/render/sdl/SdlRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/GLView.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/TriangleCut.h"
 
 namespace engine {
@@ -51,7 +50,9 @@ struct TexData {
     void* owner = nullptr;
     SDL_Texture* tex = nullptr;
     SDL_Surface* pixels = nullptr;  // CPU copy (kFormat) for scaled copies and read-back
-    std::string lazyPath;           // decoded on first use
+    std::string name;               // the picture's asset name, for the log
+    std::vector<uint8_t> png;       // the picture's PNG bytes until decoded
+    std::vector<uint8_t> store;     // pixels behind `pixels` when decoded from PNG
     bool decodeFailed = false;
     bool opaque = false;
     bool isTarget = false;
@@ -116,36 +117,24 @@ std::vector<Span> tileSpans(const SDL_Surface* s) {
     return spans;
 }
 
-// A picture file as a kFormat surface: the fast PNG reader where it applies,
-// SDL_image otherwise. opaque is set when the reader knows it.
-SDL_Surface* loadPicture(const std::string& path, bool& opaque, bool& opaqueKnown) {
-    opaqueKnown = false;
-    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {  // kFormat is B, G, R, A in memory
-        std::vector<uint8_t> bytes;
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            if (std::fseek(f, 0, SEEK_END) == 0) {
-                long size = std::ftell(f);
-                if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-                    bytes.resize(size_t(size));
-                    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
-                }
-            }
-            std::fclose(f);
-        }
-        PngHeader header;
-        if (readPngHeader(bytes.data(), bytes.size(), header)) {
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, header.width, header.height, 32, kFormat);
-            if (s && decodePngBgra(bytes.data(), bytes.size(), static_cast<uint8_t*>(s->pixels), s->pitch, opaque)) {
-                opaqueKnown = true;
-                return s;
-            }
-            if (s) SDL_FreeSurface(s);  // damaged or unusual: SDL_image has the last word
-        }
+// Decoded PNG bytes as a kFormat surface over `store` (which must outlive
+// it), and whether every pixel is opaque; nullptr when undecodable.
+SDL_Surface* decodePicture(const std::vector<uint8_t>& png, std::vector<uint8_t>& store, bool& opaque) {
+    Image decoded;
+    constexpr bool kBgra = SDL_BYTEORDER == SDL_LIL_ENDIAN;  // kFormat is B, G, R, A in memory
+    if (!image::decodePixels(png.data(), png.size(), decoded, kBgra, opaque)) return nullptr;
+    SDL_Surface* s = nullptr;
+    if (kBgra) {
+        store = std::move(decoded.rgba);
+        s = SDL_CreateRGBSurfaceWithFormatFrom(store.data(), decoded.width, decoded.height, 32, decoded.width * 4,
+                                               kFormat);
+    } else {
+        SDL_Surface* wrap = SDL_CreateRGBSurfaceWithFormatFrom(decoded.rgba.data(), decoded.width, decoded.height,
+                                                               32, decoded.width * 4, SDL_PIXELFORMAT_RGBA32);
+        s = wrap ? SDL_ConvertSurfaceFormat(wrap, kFormat, 0) : nullptr;
+        if (wrap) SDL_FreeSurface(wrap);
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    SDL_Surface* conv = loaded ? SDL_ConvertSurfaceFormat(loaded, kFormat, 0) : nullptr;
-    if (loaded) SDL_FreeSurface(loaded);
-    return conv;
+    return s;
 }
 
 SDL_Surface* surfaceFromImage(const Image& image) {
@@ -195,30 +184,6 @@ void flipSurface(SDL_Surface* s, bool flipX, bool flipY) {
     }
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string cur;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    lines.push_back(cur);
-    return lines;
-}
-
-bool ttfReady() {
-    static bool ready = [] {
-        if (TTF_WasInit() || TTF_Init() == 0) return true;
-        Log::write(LogPriority::Error, kTag, "text disabled: TTF_Init failed: %s", SDL_GetError());
-        return false;
-    }();
-    return ready;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ impl
@@ -242,9 +207,7 @@ struct SdlRenderer::Impl {
     };
     std::vector<Level> levels{Level{}};
 
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     std::vector<SDL_Vertex> verts;
-    std::vector<std::string> loggedMissingFonts;
     std::unordered_set<TexData*> owned;
 
     ~Impl() {
@@ -253,8 +216,6 @@ struct SdlRenderer::Impl {
             d->owner = nullptr;
         }
         owned.clear();
-        for (auto& f : fonts)
-            if (f.second) TTF_CloseFont(f.second);
         if (r) SDL_DestroyRenderer(r);
         if (surface) SDL_FreeSurface(surface);
     }
@@ -341,15 +302,16 @@ struct SdlRenderer::Impl {
         if (!d) return false;
         if (d->owner && d->owner != this) return false;  // another live renderer's texture
         if (d->tex || d->pixels) return true;
-        if (d->decodeFailed || d->lazyPath.empty()) return false;
-        bool opaque = false, opaqueKnown = false;
-        SDL_Surface* s = loadPicture(d->lazyPath, opaque, opaqueKnown);
+        if (d->decodeFailed || d->png.empty()) return false;
+        bool opaque = false;
+        SDL_Surface* s = decodePicture(d->png, d->store, opaque);
+        std::vector<uint8_t>().swap(d->png);  // decoded or not, the bytes are done with
         if (!s) {
             d->decodeFailed = true;
-            Log::write(LogPriority::Error, kTag, "undecodable picture: %s", d->lazyPath.c_str());
+            Log::write(kBadInputSeverity, kTag, "undecodable picture: %s", d->name.c_str());
             return false;
         }
-        adopt(d, s, opaqueKnown ? int(opaque) : -1);
+        adopt(d, s, int(opaque));
         return true;
     }
 
@@ -409,42 +371,6 @@ struct SdlRenderer::Impl {
         return t;
     }
 
-    TTF_Font* font(const std::string& path, int pixelSize) {
-        if (!ttfReady()) return nullptr;
-        std::string p = path.empty() ? defaultFontPath() : path;
-        if (p.empty()) return nullptr;
-        pixelSize = std::clamp(pixelSize, 1, 2000);
-        auto key = std::make_pair(p, pixelSize);
-        auto it = fonts.find(key);
-        if (it != fonts.end()) return it->second;
-        TTF_Font* f = TTF_OpenFont(p.c_str(), pixelSize);
-        if (!f) {
-            if (std::find(loggedMissingFonts.begin(), loggedMissingFonts.end(), p) == loggedMissingFonts.end()) {
-                loggedMissingFonts.push_back(p);
-                Log::write(LogPriority::Error, kTag, "cannot open font %s: %s", p.c_str(), SDL_GetError());
-            }
-            if (p != defaultFontPath()) f = font("", pixelSize);
-        }
-        fonts[key] = f;
-        return f;
-    }
-
-    // Text rendered white at the text scale, laid out in its box. nullptr when
-    // there is no font or nothing to draw.
-    SDL_Surface* renderText(const std::string& text, const TextStyle& style, float scale) {
-        TTF_Font* f = font(style.fontPath, int(std::lround(style.size * scale)));
-        if (!f || text.empty()) return nullptr;
-        int align = style.alignment == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                    : style.alignment == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER;
-        TTF_SetFontWrappedAlign(f, align);
-        SDL_Color white{255, 255, 255, 255};
-        Uint32 wrap = style.dimensions.width > 0 ? Uint32(std::lround(style.dimensions.width * scale)) : 0;
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, wrap);
-        if (!s) return nullptr;
-        SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, kFormat, 0);
-        SDL_FreeSurface(s);
-        return conv;
-    }
 };
 
 // ------------------------------------------------------------------ creation
@@ -518,49 +444,22 @@ void SdlRenderer::updateOutputSize() {
     if (impl_->window) SDL_GetRendererOutputSize(impl_->r, &impl_->outW, &impl_->outH);
 }
 
-const std::string& SdlRenderer::defaultFontPath() {
-    static const std::string path = [] {
-        const char* candidates[] = {
-            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-            "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-            "/usr/share/fonts/TTF/DejaVuSans.ttf",
-            "/usr/local/share/fonts/DejaVuSans.ttf",
-        };
-        for (const char* c : candidates) {
-            if (FILE* f = std::fopen(c, "rb")) {
-                std::fclose(f);
-                return std::string(c);
-            }
-        }
-        Log::write(LogPriority::Error, kTag, "no default font (DejaVuSans.ttf) found: text will not show");
-        return std::string();
-    }();
-    return path;
-}
+const std::string& SdlRenderer::defaultFontPath() { return image::defaultFontPath(); }
 
 // ------------------------------------------------------------------ textures
 
-Texture* SdlRenderer::createTextureFromFile(const std::string& path) {
-    int w = 0, h = 0;
+Texture* SdlRenderer::createTextureFromPng(const std::string& name, std::vector<uint8_t> bytes, int width,
+                                           int height) {
+    if (!image::sizeAllowed(width, height) || bytes.empty()) return nullptr;
+    // Decoded when first drawn or read: headless runs never pay for it.
     auto* d = new TexData();
-    if (readPngSize(path, w, h)) {
-        // Decoded when first drawn or read: headless runs never pay for it.
-        d->lazyPath = path;
-        d->pw = w;
-        d->ph = h;
-    } else {
-        bool opaque = false, opaqueKnown = false;
-        SDL_Surface* s = loadPicture(path, opaque, opaqueKnown);
-        if (!s) {
-            delete d;
-            return nullptr;
-        }
-        impl_->adopt(d, s, opaqueKnown ? int(opaque) : -1);
-        w = d->pw;
-        h = d->ph;
-    }
-    auto* t = new Texture(w, h);
+    d->name = name;
+    d->png = std::move(bytes);
+    d->pw = width;
+    d->ph = height;
+    auto* t = new Texture(width, height);
     t->handle = d;
+    t->sourceFile = name;
     return t;
 }
 
@@ -578,56 +477,29 @@ Texture* SdlRenderer::createTextureFromImage(const Image& image) {
 }
 
 Size SdlRenderer::measureText(const std::string& text, const TextStyle& style) {
-    float scale = impl_->textScale();
-    TTF_Font* f = impl_->font(style.fontPath, int(std::lround(style.size * scale)));
-    Size box = style.dimensions;
-    if (box.width > 0 && box.height > 0) return Size(std::ceil(box.width), std::ceil(box.height));
-    if (!f) {
-        // No font at all: a rough guess keeps layouts sane.
-        auto lines = splitLines(text);
-        size_t longest = 0;
-        for (auto& l : lines) longest = std::max(longest, l.size());
-        float w = box.width > 0 ? box.width : std::ceil(style.size * 0.6f * float(longest));
-        return Size(w, std::ceil(style.size * 1.2f * float(lines.size())));
-    }
-    if (box.width > 0) {
-        SDL_Surface* s = impl_->renderText(text, style, scale);
-        float h = s ? std::ceil(float(s->h) / scale) : std::ceil(float(TTF_FontLineSkip(f)) / scale);
-        if (s) SDL_FreeSurface(s);
-        return Size(std::ceil(box.width), h);
-    }
-    int maxW = 0;
-    auto lines = splitLines(text);
-    for (auto& l : lines) {
-        int lw = 0, lh = 0;
-        if (!l.empty() && TTF_SizeUTF8(f, l.c_str(), &lw, &lh) == 0) maxW = std::max(maxW, lw);
-    }
-    int lineSkip = std::max(TTF_FontLineSkip(f), TTF_FontHeight(f));
-    int totalH = lines.size() == 1 ? TTF_FontHeight(f) : lineSkip * int(lines.size());
-    return Size(std::ceil(float(maxW) / scale), std::ceil(float(totalH) / scale));
+    return image::measureText(text, style);
 }
 
 Texture* SdlRenderer::createTextureFromText(const std::string& text, const TextStyle& style) {
-    float scale = impl_->textScale();
-    Size pts = measureText(text, style);
-    int w = std::max(1, int(pts.width)), h = std::max(1, int(pts.height));
-    int pw = std::max(1, int(std::lround(w * scale))), ph = std::max(1, int(std::lround(h * scale)));
-    SDL_Surface* box = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, kFormat);
-    if (!box) return nullptr;
-    SDL_FillRect(box, nullptr, 0);
-    if (SDL_Surface* s = impl_->renderText(text, style, scale)) {
-        SDL_Rect dst{0, 0, s->w, s->h};
-        if (style.alignment == 1) dst.x = (pw - s->w) / 2;
-        else if (style.alignment == 2) dst.x = pw - s->w;
-        if (style.dimensions.width <= 0) dst.x = (pw - s->w) / 2;  // one line: the box fits the text
-        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(s, nullptr, box, &dst);
-        SDL_FreeSurface(s);
+    const Size pts = image::measureText(text, style);
+    const int w = std::max(1, int(pts.width)), h = std::max(1, int(pts.height));
+    const float scale = impl_->textScale();
+    Image pixels = image::rasterizeText(text, style, scale);
+    SDL_Surface* box = pixels.width > 0 ? surfaceFromImage(pixels) : nullptr;
+    if (!box) {
+        // Nothing to show (no font, no text): a clear picture of the size.
+        const int pw = std::max(1, int(std::lround(w * scale))), ph = std::max(1, int(std::lround(h * scale)));
+        if (!image::sizeAllowed(pw, ph)) return nullptr;
+        box = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, kFormat);
+        if (!box) return nullptr;
+        SDL_FillRect(box, nullptr, 0);
     }
     auto* d = new TexData();
     impl_->adopt(d, box);
     auto* t = new Texture(w, h);
     t->handle = d;
+    t->sourceText = text;
+    t->sourceStyle = style;
     return t;
 }
 
@@ -1124,14 +996,6 @@ Image SdlRenderer::readTexture(Texture* texture) {
     return img;
 }
 
-bool SdlRenderer::savePng(const Image& image, const std::string& path) { return writePngFile(image, path); }
-
-bool readImageFile(const std::string& path, Image& out) {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) return false;
-    out = imageFromSurface(s);
-    SDL_FreeSurface(s);
-    return out.width > 0;
-}
+bool SdlRenderer::savePng(const Image& image, const std::string& path) { return image::writePng(image, path); }
 
 }  // namespace engine

@@ -12,8 +12,9 @@
 // Pictures without transparent pixels are drawn without blending; large
 // scaled copies with clear and solid parts (frames, overlays) are drawn in
 // runs of tiles, the clear runs left out and the solid ones copied. Pictures
-// are decoded when first drawn or read, and a picture's own texture is made
-// only when something draws it unscaled.
+// are decoded (engine/render/image) when first drawn or read, and a
+// picture's own texture is made only when something draws it unscaled. Text
+// comes from the same unit's FreeType rasteriser.
 #pragma once
 
 #include <memory>
@@ -37,7 +38,7 @@ public:
     static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window);
     ~SdlRenderer() override;
 
-    Texture* createTextureFromFile(const std::string& path) override;
+    Texture* createTextureFromPng(const std::string& name, std::vector<uint8_t> bytes, int width, int height) override;
     Texture* createTextureFromImage(const Image& image) override;
     Texture* createTextureFromText(const std::string& text, const TextStyle& style) override;
     Size measureText(const std::string& text, const TextStyle& style) override;
@@ -73,7 +74,7 @@ public:
     size_t scaledCopyBytes() const;
     SDL_Renderer* sdlRenderer() const;
 
-    // Path of the default font (a DejaVu Sans file), "" when none is installed.
+    // image::defaultFontPath().
     static const std::string& defaultFontPath();
 
     struct Impl;
@@ -84,28 +85,5 @@ private:
     Color4B clearColor_{0, 0, 0, 255};
     bool fastPath_ = true;
 };
-
-// PNG with alpha (8-bit RGBA) at a fast compression level; rows top to bottom.
-// False for an empty or inconsistent picture.
-bool encodePng(const Image& image, std::vector<uint8_t>& out);
-// Writes encodePng's bytes through a temporary file renamed into place; false
-// (and one log line) when the picture is empty or the file cannot be written.
-bool writePngFile(const Image& image, const std::string& path);
-// Decodes a PNG (or any picture SDL_image reads) into RGBA8; false on failure.
-bool readImageFile(const std::string& path, Image& out);
-
-// The fast reader for the kind of PNG the game ships: 8 bits per channel, RGB
-// or RGBA, not interlaced, no colour key. readPngHeader is false for any other
-// kind (or no PNG at all); decodePngBgra writes header.height rows of
-// header.width pixels, pitch bytes apart, as B, G, R, A bytes, sets opaque
-// when every alpha is 255, and is false (out half written) for damaged data:
-// a bad chunk CRC, a broken or short zlib stream, an unknown row filter.
-struct PngHeader {
-    int width = 0;
-    int height = 0;
-    bool alpha = false;
-};
-bool readPngHeader(const uint8_t* data, size_t size, PngHeader& header);
-bool decodePngBgra(const uint8_t* data, size_t size, uint8_t* out, int pitch, bool& opaque);
 
 }  // namespace engine
