@@ -47,7 +47,9 @@ public:
         hasLast_ = false;
     }
 
-    Texture* createTextureFromFile(const std::string& path) override { return r_.createTextureFromFile(path); }
+    Texture* createTextureFromPng(const std::string& name, std::vector<uint8_t> bytes, int width, int height) override {
+        return r_.createTextureFromPng(name, std::move(bytes), width, height);
+    }
     Texture* createTextureFromImage(const Image& image) override { return r_.createTextureFromImage(image); }
     Texture* createTextureFromText(const std::string& text, const TextStyle& style) override {
         return r_.createTextureFromText(text, style);
