@@ -17,11 +17,12 @@ cmake -S . -B build-tsan -DTSAN=ON -DBUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build build-tsan -j "$(nproc)" --target stress_handover_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R '^stress_handover$' --output-on-failure
 # ---- end of ThreadSanitizer
-# ---- fuzzing (particle property lists): a clang build with libFuzzer; the
-# parser is fuzzed for a bounded time (about 20 s) from the seed corpus.
+# ---- fuzzing (particle property lists, PNG reader): a clang build with
+# libFuzzer; each reader is fuzzed for a bounded time (about 20 s) from its
+# seed corpus.
 echo "== fuzzing (clang + libFuzzer build)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFUZZ=ON -DBUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build-fuzz -j "$(nproc)" --target particle_plist_fuzzer
+cmake --build build-fuzz -j "$(nproc)" --target particle_plist_fuzzer png_fuzzer
 ctest --test-dir build-fuzz -L fuzz --output-on-failure
 # ---- end of fuzzing
 echo "== all tests passed"
