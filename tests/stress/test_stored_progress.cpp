@@ -13,6 +13,11 @@
 #include <string>
 
 #include "Globals.h"
+#include "LumoButtonImage.h"
+#include "MainScreenScene.h"
+#include "engine/jni/Jni.h"
+#include "engine/render/Renderer.h"
+#include "tests/engine/files_fixture.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -134,6 +139,8 @@ TEST(StoredProgress, FullDiskAtBackgroundKeepsThePreviousFileAndTheGameGoesOn) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "see the codes in the child above";
     EXPECT_EQ(readFile(dir.path / "settings.txt"), before) << "the previous file was touched";
     EXPECT_FALSE(fs::exists(dir.path / "settings.txt.tmp")) << "a partial temp file was left";
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().filename(), "settings.txt") << "a partial temp file was left";
 
     // Room again: the next background stores the new values.
     GameHarness game(inDir(dir));
@@ -143,6 +150,121 @@ TEST(StoredProgress, FullDiskAtBackgroundKeepsThePreviousFileAndTheGameGoesOn) {
     stored.open(dir.path.string());
     EXPECT_EQ(stored.getInt("a", -1), 305);
     EXPECT_EQ(stored.getInt("b", -1), 7);
+}
+
+// The launch of the game as an ordinary user on a stored file it may not read
+// (mode 000) or that is far too large: the launch's own saves never replace
+// it; it is moved aside whole, under a name that says why.
+TEST(StoredProgress, AFileTheGameCannotReadSurvivesTheLaunch) {
+    std::string good;
+    {
+        TempDir dir;
+        GameHarness game(inDir(dir));
+        score_global = 120;
+        hint_global = 5;
+        game.background();
+        good = readFile(dir.path / "settings.txt");
+    }
+    ASSERT_FALSE(good.empty());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        mode_t mode;
+        const char* aside;
+    } cases[] = {
+        {"mode 000", good, 0, "settings.txt.unreadable"},
+        {"20 MB", good + std::string(20 << 20, ' '), 0644, "settings.txt.too-large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        filetest::TempDir dir;
+        const std::string path = dir / "settings.txt";
+        filetest::writeFile(path, c.bytes);
+        filetest::ownAsChild(path);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const int status = filetest::asOrdinaryUser([&] {
+            GameHarness::Config config;
+            config.writableDir = dir.path;
+            GameHarness game(config);  // launches: two flushes of its own
+            if (score_global != 0 || hint_global != 999) return 1;
+            score_global = 15;
+            game.background();
+            return 0;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(readFile(dir / c.aside) == c.bytes) << "the stored progress was not kept whole";
+        engine::Settings stored;
+        stored.open(dir.path);
+        EXPECT_EQ(stored.getInt("a", -1), 15) << "the game stores anew beside it";
+    }
+}
+
+// On a device before the Java shell names its files directory: the game runs,
+// one line says progress is kept in memory, nothing is written anywhere (the
+// working directory, "/" on a device, least of all); when the directory comes
+// the game takes the progress stored there and stores into it.
+TEST(StoredProgress, ADeviceWithoutAWritableDirectoryWritesNothingUntilOneIsGiven) {
+    filetest::TempDir cwd, files;
+    const fs::path oldCwd = fs::current_path();
+    ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+    {
+        GameHarness::Config config;
+        config.launch = false;
+        GameHarness game(config);
+        engine::FileUtils::setWritableDir("");
+        engine::Settings::shared().clearForTests();
+        game.launch();
+        EXPECT_EQ(game.countLogContaining("progress is kept in memory"), 1);
+        game.frames(30);
+        EXPECT_TRUE(game.sceneIs("SplashActivity"));
+        score_global = 50;
+        game.background();
+        game.foreground();
+        EXPECT_EQ(score_global, 50) << "kept in memory";
+        EXPECT_TRUE(fs::is_empty(cwd.path)) << "written relative to the working directory";
+
+        // The same on a share: no picture, so Java is not asked to share one.
+        ASSERT_TRUE(game.open("MainScreenScene"));
+        game.clearJava();
+        game.clearLog();
+        game.layerAs<MainScreenScene>()->ActionOnSettingPanel(game.layerAs<MainScreenScene>()->shareItem());
+        EXPECT_EQ(game.countJava("SaveImageAndroidJNI"), 0);
+        EXPECT_EQ(game.countLogContaining("nothing shared"), 1);
+        EXPECT_TRUE(fs::is_empty(cwd.path));
+    }
+    ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+}
+
+// The files directory named only after the launch, on a device that already
+// holds progress there: the game takes the stored score and hints at once and
+// stores into that directory from then on.
+TEST(StoredProgress, ALateWritableDirectoryBringsTheStoredProgressIn) {
+    filetest::TempDir files;
+    {
+        engine::Settings stored;
+        stored.open(files.path);
+        stored.setInt("a", 120);
+        stored.setInt("b", 5);
+        ASSERT_TRUE(stored.flush());
+    }
+    GameHarness::Config config;
+    config.launch = false;
+    GameHarness game(config);
+    engine::FileUtils::setWritableDir("");
+    engine::Settings::shared().clearForTests();
+    game.launch();
+    EXPECT_EQ(score_global, 0);
+    EXPECT_EQ(hint_global, 999);
+    engine::jni::setWritablePath(files.path);
+    EXPECT_EQ(score_global, 120);
+    EXPECT_EQ(hint_global, 5);
+    score_global += 10;
+    game.background();
+    engine::Settings stored;
+    stored.open(files.path);
+    EXPECT_EQ(stored.getInt("a", -1), 130);
+    EXPECT_EQ(stored.getInt("b", -1), 5);
+    EXPECT_EQ(stored.getFloat("Scale_Ratio", -1), 1.0f) << "the launch's values reach the file too";
 }
 
 }  // namespace
