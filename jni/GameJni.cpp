@@ -1,11 +1,12 @@
-// The library's native entry points. Each is one line of argument unpacking
-// inside a guard: nothing may unwind into the JVM.
+// The library's native entry points. Each unpacks its arguments inside a
+// guard: nothing may unwind into the JVM.
 #include <jni.h>
 
 #include <exception>
 #include <optional>
 #include <string>
 
+#include "DeviceRenderer.h"
 #include "GameEntry.h"
 #include "engine/base/Base.h"
 #include "engine/jni/Jni.h"
@@ -40,7 +41,10 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeInit(JNIEnv*, jclass, jint w, jint h) {
-    guarded("nativeInit", [&] { GameEntry::rendererInit(w, h); });
+    guarded("nativeInit", [&] {
+        device::surfaceCreated(w, h);
+        GameEntry::rendererInit(w, h);
+    });
 }
 
 JNIEXPORT void JNICALL Java_org_brambleton_hidden_AndroidJNI_isAdColonyAdAvailable(JNIEnv*, jclass) {

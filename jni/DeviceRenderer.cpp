@@ -1,0 +1,74 @@
+#include "DeviceRenderer.h"
+
+#include <EGL/egl.h>
+
+#include "GameEntry.h"
+#include "engine/base/Base.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gles/GlesRenderer.h"
+#include "engine/render/image/Image.h"
+
+namespace device {
+
+namespace {
+
+// The GL renderer's pictures and text come from the engine's SDL-free image
+// unit, as the software renderer's do, so both start from the same pixels.
+class ImagePictures final : public engine::PictureSource {
+public:
+    bool decodeFile(const std::string& path, engine::Image& out) override { return engine::readImageFile(path, out); }
+    engine::Size measureText(const std::string& text, const engine::TextStyle& style) override {
+        return engine::image::measureText(text, style);
+    }
+    engine::Image rasterizeText(const std::string& text, const engine::TextStyle& style, float pixelsPerPoint) override {
+        return engine::image::rasterizeText(text, style, pixelsPerPoint);
+    }
+    bool writePng(const engine::Image& image, const std::string& path) override {
+        return engine::image::writePng(image, path);
+    }
+};
+
+// Ours, kept to the end of the process: textures may be released by static
+// destructors after everything else.
+engine::Renderer* g_chosen = nullptr;
+engine::GlesRenderer* g_gles = nullptr;
+
+void info(const char* text) { engine::Log::write(engine::LogPriority::Info, GameEntry::kLogTag, "%s", text); }
+
+void choose(int w, int h) {
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        static ImagePictures pictures;
+        g_gles = engine::GlesRenderer::create(w, h, &pictures).release();
+        if (g_gles) {
+            g_chosen = g_gles;
+            info("drawing through OpenGL ES 2.0");
+            return;
+        }
+        engine::Log::write(engine::LogPriority::Warn, GameEntry::kLogTag,
+                           "a GL context is current but the GL renderer cannot start: nothing is drawn");
+    } else {
+        info("no GL context current: nothing is drawn (null renderer)");
+    }
+    g_chosen = new engine::NullRenderer(engine::Size(float(w), float(h)));
+}
+
+}  // namespace
+
+void surfaceCreated(int widthPixels, int heightPixels) {
+    engine::Renderer* current = engine::rendererOrNull();
+    if (current && current != g_chosen) return;
+    // Bad sizes are the game's to report; the renderer takes its stand-in.
+    if (widthPixels <= 0 || heightPixels <= 0) {
+        widthPixels = 480;
+        heightPixels = 320;
+    }
+    if (!g_chosen) {
+        choose(widthPixels, heightPixels);
+        engine::setRenderer(g_chosen);
+        return;
+    }
+    if (g_gles) g_gles->surfaceCreated(widthPixels, heightPixels);
+}
+
+}  // namespace device
