@@ -4,6 +4,7 @@
 
 #include "GameEntry.h"
 #include "engine/base/Base.h"
+#include "engine/director/Director.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gles/GlesRenderer.h"
@@ -17,7 +18,13 @@ namespace {
 // unit, as the software renderer's do, so both start from the same pixels.
 class ImagePictures final : public engine::PictureSource {
 public:
-    bool decodeFile(const std::string& path, engine::Image& out) override { return engine::readImageFile(path, out); }
+    // The GL renderer names its pictures by asset name (read again after a
+    // context loss), wherever the assets live.
+    bool decodeFile(const std::string& name, engine::Image& out) override {
+        std::vector<uint8_t> bytes;
+        if (!engine::FileUtils::readAsset(name, bytes)) return false;
+        return engine::image::decodePng(bytes.data(), bytes.size(), out);
+    }
     engine::Size measureText(const std::string& text, const engine::TextStyle& style) override {
         return engine::image::measureText(text, style);
     }
@@ -42,6 +49,7 @@ void choose(int w, int h) {
         g_gles = engine::GlesRenderer::create(w, h, &pictures).release();
         if (g_gles) {
             g_chosen = g_gles;
+            engine::Director::shared().setDrawingEnabled(true);
             info("drawing through OpenGL ES 2.0");
             return;
         }

@@ -24,7 +24,7 @@ set +e
    "$libegl" "$libgame" "$libprobe" "$work/reference") > "$work/out.log" 2>&1
 rc=$?
 set -e
-grep -E "^FAILED|^java gl|WARNING in native method|FATAL|Exception in thread" "$work/out.log" || true
+grep -E "^FAILED|^java gl|^[EW]/|WARNING in native method|FATAL|Exception in thread" "$work/out.log" || true
 status=0
 if [ $rc -ne 0 ]; then
   echo "java gl: driver exited with $rc"; tail -40 "$work/out.log"; status=1
