@@ -2,6 +2,8 @@
 # machinery (tests/device/check_product.sh), and the checker proved able to
 # fail on a library that has both.
 set(PRODUCT_CHECK ${CMAKE_SOURCE_DIR}/tests/device/check_product.sh)
+# It must need what a phone's GL drawing needs.
+set(GAME_REQUIRED_NEEDED libEGL.so.1 libGLESv2.so.2)
 if(NOT SANITIZE AND NOT TSAN AND NOT FUZZ)
   add_test(NAME product_library COMMAND ${PRODUCT_CHECK} $<TARGET_FILE:game> ${GAME_REQUIRED_NEEDED})
   if(TARGET PkgConfig::SDL2)
