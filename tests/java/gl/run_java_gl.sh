@@ -31,6 +31,11 @@ if [ $rc -ne 0 ]; then
   # Keep the pictures for a look.
   mkdir -p java_gl_failed && cp "$work"/reference/*.png "$work"/run/java_gl_*.png java_gl_failed/ 2>/dev/null || true
 fi
+# Every picture and font of the play is found and read where the device reads
+# them (assets by name under a relative directory).
+if grep -qE "missing file|undecodable picture|cannot open font" "$work/out.log"; then
+  echo "java gl: pictures or fonts not read:"; grep -E "missing file|undecodable picture|cannot open font" "$work/out.log" | sort | uniq -c | head; status=1
+fi
 if grep -qE "WARNING|FATAL" "$work/out.log"; then
   echo "java gl: the JVM reported JNI misuse:"; grep -E -A6 "WARNING|FATAL" "$work/out.log" | head -40; status=1
 fi

@@ -1,0 +1,116 @@
+// The renderer libgame.so chooses at nativeInit (jni/DeviceRenderer.cpp), and
+// what a later nativeInit does with it. The choice is made once a process, so
+// ctest runs each case in a process of its own.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeviceRenderer.h"
+#include "engine/director/Director.h"
+#include "engine/host/EglOffscreen.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gles/GlesRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+std::unique_ptr<EglOffscreen> context(int w, int h) {
+    std::string error;
+    auto c = EglOffscreen::create(w, h, error);
+    EXPECT_TRUE(c) << error;
+    return c;
+}
+
+// One frame drawing a 2 x 2 picture over the window's corner; the GL errors
+// it left behind.
+std::vector<GLenum> drawFrame(Renderer& r, Texture* picture) {
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    Vertex v[4];
+    const float xy[4][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int i = 0; i < 4; ++i) v[i] = Vertex{xy[i][0], xy[i][1], uv[i][0], uv[i][1], Color4B{}};
+    r.beginFrame();
+    r.drawTriangles(picture, v, 4, indices, 6, BlendMode::Alpha);
+    r.endFrame();
+    std::vector<GLenum> errors;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR && errors.size() < 8; e = glGetError()) errors.push_back(e);
+    return errors;
+}
+
+Image redPicture() {
+    Image image;
+    image.width = image.height = 2;
+    for (int i = 0; i < 4; ++i) image.rgba.insert(image.rgba.end(), {255, 0, 0, 255});
+    return image;
+}
+
+}  // namespace
+
+TEST(DeviceRenderer, WithoutAContextTheNullRendererTakesTheSurfaceSize) {
+    device::surfaceCreated(1280, 800);
+    auto* null = dynamic_cast<NullRenderer*>(rendererOrNull());
+    ASSERT_NE(null, nullptr);
+    EXPECT_EQ(null->surfacePixels(), Size(1280, 800));
+    EXPECT_FALSE(Director::shared().isDrawingEnabled()) << "nothing to draw into";
+    // A context that turns up later does not change the choice.
+    auto gl = context(64, 64);
+    device::surfaceCreated(64, 64);
+    EXPECT_EQ(rendererOrNull(), null);
+}
+
+TEST(DeviceRenderer, AContextGivesTheGlRendererWhichKeepsOrRemakesItsObjects) {
+    auto first = context(320, 200);
+    ASSERT_TRUE(first);
+    device::surfaceCreated(320, 200);
+    auto* gles = dynamic_cast<GlesRenderer*>(rendererOrNull());
+    ASSERT_NE(gles, nullptr);
+    EXPECT_TRUE(Director::shared().isDrawingEnabled());
+    EXPECT_EQ(gles->surfacePixels(), Size(320, 200));
+
+    Texture* picture = gles->createTextureFromImage(redPicture());
+    EXPECT_TRUE(drawFrame(*gles, picture).empty());
+    EXPECT_GT(gles->frameStats().uploadedBytes, 0u) << "the first frame uploads the picture";
+    EXPECT_TRUE(drawFrame(*gles, picture).empty());
+    EXPECT_EQ(gles->frameStats().uploadedBytes, 0u) << "a steady frame uploads nothing";
+
+    // The same context handed again: everything kept.
+    device::surfaceCreated(320, 200);
+    EXPECT_EQ(rendererOrNull(), gles);
+    EXPECT_TRUE(drawFrame(*gles, picture).empty());
+    EXPECT_EQ(gles->frameStats().uploadedBytes, 0u);
+    EXPECT_EQ(gles->frameStats().contextsLost, 0);
+
+    // The surface dies with its context; a new one of another size comes.
+    first.reset();
+    auto second = context(200, 320);
+    ASSERT_TRUE(second);
+    device::surfaceCreated(200, 320);
+    EXPECT_EQ(rendererOrNull(), gles);
+    EXPECT_EQ(gles->surfacePixels(), Size(200, 320));
+    EXPECT_TRUE(drawFrame(*gles, picture).empty()) << "no dead name is used in the new context";
+    EXPECT_EQ(gles->frameStats().contextsLost, 1);
+    EXPECT_GT(gles->frameStats().uploadedBytes, 0u) << "the picture is made again from its source";
+    Image read = gles->readSurface();
+    ASSERT_EQ(read.width, 200);
+    ASSERT_EQ(read.height, 320);
+    // The picture covers the window's bottom-left corner: the surface's last row starts red.
+    const size_t bottomLeft = size_t(read.height - 1) * size_t(read.width) * 4;
+    EXPECT_EQ(read.rgba[bottomLeft], 255);
+    EXPECT_EQ(read.rgba[bottomLeft + 1], 0);
+    picture->release();
+}
+
+TEST(DeviceRenderer, AHostsRendererIsLeftAlone) {
+    NullRenderer hosts(Size(640, 480));
+    setRenderer(&hosts);
+    auto gl = context(64, 64);
+    device::surfaceCreated(64, 64);
+    EXPECT_EQ(rendererOrNull(), &hosts);
+    EXPECT_EQ(hosts.surfacePixels(), Size(640, 480));
+}
