@@ -17,7 +17,7 @@ endif()
 
 # The renderer chosen at nativeInit, one process per case (the choice is made
 # once a process).
-if(TARGET engine_host AND NOT TSAN AND NOT FUZZ)
+if(TARGET engine_host AND NOT TSAN AND NOT FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/engine/render/image/Image.h)
   add_executable(device_renderer_tests ${CMAKE_SOURCE_DIR}/tests/device/test_device_renderer.cpp
                  ${CMAKE_SOURCE_DIR}/jni/DeviceRenderer.cpp ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_include_directories(device_renderer_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/jni
