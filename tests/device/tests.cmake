@@ -2,8 +2,10 @@
 # machinery (tests/device/check_product.sh), and the checker proved able to
 # fail on a library that has both.
 set(PRODUCT_CHECK ${CMAKE_SOURCE_DIR}/tests/device/check_product.sh)
-# It must need what a phone's GL drawing needs.
-set(GAME_REQUIRED_NEEDED libEGL.so.1 libGLESv2.so.2)
+# With the GL renderer in it, it needs what a phone's GL drawing needs.
+if(EXISTS ${CMAKE_SOURCE_DIR}/engine/render/image/Image.h)
+  set(GAME_REQUIRED_NEEDED libEGL.so.1 libGLESv2.so.2)
+endif()
 if(NOT SANITIZE AND NOT TSAN AND NOT FUZZ)
   add_test(NAME product_library COMMAND ${PRODUCT_CHECK} $<TARGET_FILE:game> ${GAME_REQUIRED_NEEDED})
   if(TARGET PkgConfig::SDL2)
