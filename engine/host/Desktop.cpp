@@ -106,7 +106,8 @@ int runDesktop(const Options& options, HostGame& game) {
     FileUtils::setWritableDir(options.writable);
     std::error_code ec;
     std::filesystem::create_directories(options.writable, ec);
-    if (!Settings::shared().isOpen()) Settings::shared().open(options.writable);
+    files::DirectoryLock writableLock;  // held while the window runs
+    openSettingsForOneInstance(options.writable, writableLock);
 
     setRenderer(renderer);
     SdlAudioEngine sound;

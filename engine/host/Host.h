@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Base.h"
+#include "engine/base/Files.h"
 
 namespace engine::host {
 
@@ -123,6 +124,11 @@ inline constexpr size_t kMaxRecordBytes = 4 * 1024 * 1024;
 void collectRecords();
 // The dump object as the headless host prints it (no newline).
 std::string dumpJson(HostGame& game);
+// Opens the stored settings in `dir` for a host that may run twice on one
+// directory: the first instance holds `lock` and stores; a later one loads the
+// file but stores nothing, and one line says progress is kept by the first.
+// Where no lock can be made (a read-only directory) the settings open as usual.
+void openSettingsForOneInstance(const std::string& dir, files::DirectoryLock& lock);
 // Opens a window; returns the exit code. Fails with one line when there is no
 // display.
 int runDesktop(const Options& options, HostGame& game);

@@ -462,4 +462,19 @@ std::string dumpJson(HostGame& game) {
     return json.str();
 }
 
+void openSettingsForOneInstance(const std::string& dir, files::DirectoryLock& lock) {
+    Settings& settings = Settings::shared();
+    if (settings.isOpen()) return;
+    long holder = 0;
+    std::string why;
+    // A lock that cannot be made (holder -1) is no other instance: store as usual.
+    if (lock.tryAcquire(dir, holder, why) || holder < 0) {
+        settings.open(dir);
+        return;
+    }
+    std::string line = "progress is kept by the instance already running";
+    if (holder > 0) line += " (pid " + std::to_string(holder) + ")";
+    settings.openReadOnly(dir, line);
+}
+
 }  // namespace engine::host

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/audio/Audio.h"
@@ -218,3 +219,88 @@ TEST(HostDump, HoldsSceneStateSettingsAndWhatHappenedSinceTheLastDump) {
     settings.clearForTests();
     std::filesystem::remove_all(dir);
 }
+
+namespace engine::host {
+namespace {
+
+std::string fileText(const std::filesystem::path& p) {
+    std::string text;
+    if (FILE* f = std::fopen(p.c_str(), "rb")) {
+        char buf[4096];
+        size_t got;
+        while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// Two desktop windows on one writable directory: the second loads the stored
+// progress but never writes over the first's.
+TEST(HostSettings, ASecondInstanceOnOneDirectoryStoresNothingAndSaysWhoKeepsProgress) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("host-lock-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Settings& settings = Settings::shared();
+    settings.clearForTests();
+    settings.open(dir.string());
+    settings.setInt("a", 120);
+    ASSERT_TRUE(settings.flush());
+    settings.clearForTests();
+    const std::string stored = fileText(dir / "settings.txt");
+
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {  // the instance already running
+        files::DirectoryLock lock;
+        long holder = 0;
+        std::string why;
+        const char ok = lock.tryAcquire(dir.string(), holder, why) ? 1 : 0;
+        if (write(ready[1], &ok, 1) != 1) _exit(2);
+        char byte;
+        if (read(done[0], &byte, 1) != 1) _exit(3);
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+
+    Log::startCapture();
+    Log::takeCaptured();
+    files::DirectoryLock second;
+    openSettingsForOneInstance(dir.string(), second);
+    EXPECT_FALSE(second.held());
+    EXPECT_TRUE(settings.isOpen());
+    EXPECT_FALSE(settings.isWritable());
+    EXPECT_EQ(settings.getInt("a"), 120) << "the second instance still shows the stored progress";
+    settings.setInt("a", 5);
+    settings.flush();
+    EXPECT_EQ(fileText(dir / "settings.txt"), stored) << "the first instance's file is untouched";
+    bool said = false;
+    for (const auto& line : Log::takeCaptured())
+        said = said || line.text.find("progress is kept by the instance already running (pid " +
+                                      std::to_string(first) + ")") != std::string::npos;
+    EXPECT_TRUE(said) << "one line names the instance that keeps the progress";
+
+    const char byte = 1;
+    ASSERT_EQ(write(done[1], &byte, 1), 1);
+    waitpid(first, nullptr, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+
+    // With the first instance gone, the next one stores again.
+    settings.clearForTests();
+    files::DirectoryLock next;
+    openSettingsForOneInstance(dir.string(), next);
+    EXPECT_TRUE(next.held());
+    EXPECT_TRUE(settings.isWritable());
+
+    settings.clearForTests();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace engine::host
+
