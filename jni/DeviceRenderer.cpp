@@ -8,16 +8,12 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gles/GlesRenderer.h"
-#if __has_include("engine/render/image/Image.h")
 #include "engine/render/image/Image.h"
-#define DEVICE_PICTURES 1  // the SDL-free picture and text unit is built
-#endif
 
 namespace device {
 
 namespace {
 
-#ifdef DEVICE_PICTURES
 // The GL renderer's pictures and text come from the engine's SDL-free image
 // unit, as the software renderer's do, so both start from the same pixels.
 class ImagePictures final : public engine::PictureSource {
@@ -39,7 +35,6 @@ public:
         return engine::image::writePng(image, path);
     }
 };
-#endif
 
 // Ours, kept to the end of the process: textures may be released by static
 // destructors after everything else.
@@ -49,9 +44,6 @@ engine::GlesRenderer* g_gles = nullptr;
 void info(const char* text) { engine::Log::write(engine::LogPriority::Info, GameEntry::kLogTag, "%s", text); }
 
 void choose(int w, int h) {
-#ifndef DEVICE_PICTURES
-    info("no picture decoding without SDL in this build: nothing is drawn (null renderer)");
-#else
     if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
         static ImagePictures pictures;
         g_gles = engine::GlesRenderer::create(w, h, &pictures).release();
@@ -66,7 +58,6 @@ void choose(int w, int h) {
     } else {
         info("no GL context current: nothing is drawn (null renderer)");
     }
-#endif
     g_chosen = new engine::NullRenderer(engine::Size(float(w), float(h)));
 }
 

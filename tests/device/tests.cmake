@@ -3,9 +3,7 @@
 # fail on a library that has both.
 set(PRODUCT_CHECK ${CMAKE_SOURCE_DIR}/tests/device/check_product.sh)
 # With the GL renderer in it, it needs what a phone's GL drawing needs.
-if(EXISTS ${CMAKE_SOURCE_DIR}/engine/render/image/Image.h)
-  set(GAME_REQUIRED_NEEDED libEGL.so.1 libGLESv2.so.2)
-endif()
+set(GAME_REQUIRED_NEEDED libEGL.so.1 libGLESv2.so.2)
 if(NOT SANITIZE AND NOT TSAN AND NOT FUZZ)
   add_test(NAME product_library COMMAND ${PRODUCT_CHECK} $<TARGET_FILE:game> ${GAME_REQUIRED_NEEDED})
   if(TARGET PkgConfig::SDL2)
@@ -19,7 +17,7 @@ endif()
 
 # The renderer chosen at nativeInit, one process per case (the choice is made
 # once a process).
-if(TARGET engine_host AND NOT TSAN AND NOT FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/engine/render/image/Image.h)
+if(TARGET engine_host AND NOT TSAN AND NOT FUZZ)
   add_executable(device_renderer_tests ${CMAKE_SOURCE_DIR}/tests/device/test_device_renderer.cpp
                  ${CMAKE_SOURCE_DIR}/jni/DeviceRenderer.cpp ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_include_directories(device_renderer_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/jni

@@ -23,8 +23,7 @@ endif()
 # Level 1 played from Java through GL, with an EGL context of the test's own
 # current on the thread that calls the natives (tests/java/gl). Needs the GLES
 # renderer in libgame.so and the headless host for the reference pictures.
-if(Java_FOUND AND NOT SANITIZE AND NOT TSAN AND TARGET engine_render_gles AND TARGET hidden-objects
-   AND EXISTS ${CMAKE_SOURCE_DIR}/engine/render/image/Image.h)
+if(Java_FOUND AND NOT SANITIZE AND NOT TSAN AND TARGET engine_render_gles AND TARGET hidden-objects)
   pkg_check_modules(EGL_GLES REQUIRED IMPORTED_TARGET egl glesv2)
   add_library(eglhelper SHARED ${CMAKE_SOURCE_DIR}/tests/java/gl/EglHelper.cpp)
   target_include_directories(eglhelper PRIVATE ${JNI_INCLUDE_DIRS})
