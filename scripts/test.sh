@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Set-up, build (plain and ASan + UBSan) and every test; then the ThreadSanitizer
-# and fuzzing stages.
+# and fuzzing stages, and the ARM stages (arm64 and armhf under qemu-user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh --asan
+bash scripts/setup.sh --asan --cross
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== tests (plain build)"
@@ -25,4 +25,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFUZZ=ON -DBUILD_BENCH=OFF -DCMAK
 cmake --build build-fuzz -j "$(nproc)" --target particle_plist_fuzzer png_fuzzer
 ctest --test-dir build-fuzz -L fuzz --output-on-failure
 # ---- end of fuzzing
+# ---- ARM: cross builds for arm64 and armhf, their tests under qemu-user.
+bash scripts/test_cross.sh arm64 armhf
+# ---- end of ARM
 echo "== all tests passed"

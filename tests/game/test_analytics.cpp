@@ -47,8 +47,10 @@ TEST(Analytics, EachOperationCallsItsStaticMethodOrLogsItsFailure) {
         {[] { GoogleAnalytics::sendEvent("ui", "tap", "play", 5); }, "sendEvent",
          "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", {"ui", "tap", "play", "5"},
          {"Failed to find static method of sendEvent"}},
-        // The long is passed as a 32-bit int.
-        {[] { GoogleAnalytics::sendEvent("c", "a", "l", 4294967297L); }, "sendEvent",
+        // The long is passed as a 32-bit int (2^32 + 1 gives 1; on 32-bit ARM a
+        // long is an int already and 1 is passed as it is).
+        {[] { GoogleAnalytics::sendEvent("c", "a", "l", static_cast<long>(sizeof(long) > 4 ? 4294967297LL : 1LL)); },
+         "sendEvent",
          "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", {"c", "a", "l", "1"},
          {"Failed to find static method of sendEvent"}},
         {[] { GoogleAnalytics::setCustomDimension(3, "tablet"); }, "setCustomDimension", "(ILjava/lang/String;)V",

@@ -40,7 +40,11 @@
 #include "ScreenRegistry.h"
 #include "engine/director/Director.h"
 #include "engine/input/Input.h"
+// The ARM builds have no SDL (STRESS_NO_SDL): there the runner draws on the
+// null renderer only.
+#ifndef STRESS_NO_SDL
 #include "engine/render/sdl/SdlRenderer.h"
+#endif
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -137,7 +141,9 @@ private:
 
     Options options_;
     std::mt19937_64 rng_;
+#ifndef STRESS_NO_SDL
     std::unique_ptr<engine::SdlRenderer> sdl_;
+#endif
     std::string writable_;  // kept across launches, as a device keeps the app's files
     std::unique_ptr<test::GameHarness> harness_;
     test::GameHarness* game_ = nullptr;
@@ -532,7 +538,9 @@ void Runner::launchGame() {
     config.writableDir = writable_;
     harness_ = std::make_unique<test::GameHarness>(config);
     game_ = harness_.get();
+#ifndef STRESS_NO_SDL
     if (sdl_) engine::setRenderer(sdl_.get());  // the harness put its null one in place
+#endif
     game_->launch();
     ++launches_;
     // Draw every frame on the null renderer, so the drawing code runs too.
@@ -793,11 +801,16 @@ void Runner::checkEvent() {
 int Runner::run() {
     engine::Random::seed(options_.seed);
     if (options_.sdl) {
+#ifndef STRESS_NO_SDL
         sdl_ = engine::SdlRenderer::createOffscreen(1280, 800);
         if (!sdl_) {
             std::printf("stress: no SDL software target\n");
             return 1;
         }
+#else
+        std::printf("stress: built without SDL, no software target\n");
+        return 1;
+#endif
     }
     // Stored settings are synced to disk at every background and banner report;
     // on a memory file system that costs nothing, and this run checks what is

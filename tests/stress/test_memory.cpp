@@ -28,6 +28,8 @@ engine::Point centreInWorld(engine::Node* node) {
 
 bool inWindow(engine::Point p) { return p.x > 0 && p.x < 480 && p.y > 0 && p.y < 320; }
 
+// Run with glibc's per-thread cache off (tests.cmake): blocks it keeps count
+// as in use here.
 size_t liveHeapBytes() {
     const struct mallinfo2 mi = mallinfo2();
     return mi.uordblks + mi.hblkhd;

@@ -54,7 +54,10 @@ stress_program(stress_tests ${STRESS_DIR}/test_memory.cpp ${STRESS_DIR}/test_ren
                ${STRESS_DIR}/test_stored_progress.cpp ${STRESS_DIR}/test_bad_touches.cpp
                ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 add_test(NAME stress_tests COMMAND stress_tests)
-set_tests_properties(stress_tests PROPERTIES TIMEOUT 600)
+# glibc's per-thread cache keeps freed blocks that malloc's figures count as in
+# use (up to 20 KB more after the first rounds on 32-bit ARM): off, so that the
+# live heap of the memory test is the game's alone.
+set_tests_properties(stress_tests PROPERTIES TIMEOUT 600 ENVIRONMENT "GLIBC_TUNABLES=glibc.malloc.tcache_count=0")
 
 # The program under valgrind memcheck (plain build only: valgrind and the
 # sanitizers do not mix).

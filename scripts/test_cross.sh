@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The ARM stages of the test command: the engine's core, the game and
+# libgame.so cross-built for arm64 and 32-bit ARM (armhf) with Debian's cross
+# compilers and multiarch libraries (cmake/toolchains/), and every test program
+# that needs no SDL run under qemu-user through ctest (cmake/cross.cmake).
+# Needs `scripts/setup.sh --cross`.   Usage: test_cross.sh [arm64] [armhf]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=${JOBS:-$(nproc)}
+arches=("$@")
+[ ${#arches[@]} -gt 0 ] || arches=(arm64 armhf)
+for arch in "${arches[@]}"; do
+  case "$arch" in
+    arm64) triple=aarch64-linux-gnu ;;
+    armhf) triple=arm-linux-gnueabihf ;;
+    *) echo "usage: test_cross.sh [arm64] [armhf]"; exit 2 ;;
+  esac
+  echo "== ARM stage: $arch (built by $triple-g++, tests under qemu-user)"
+  start=$(date +%s)
+  cmake -S . -B "build-$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$triple.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_BENCH=OFF > /dev/null
+  cmake --build "build-$arch" -j "$JOBS"
+  ctest --test-dir "build-$arch" --output-on-failure -j "$JOBS"
+  echo "== ARM stage $arch: $(( $(date +%s) - start )) s"
+done
