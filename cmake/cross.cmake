@@ -45,12 +45,15 @@ target_link_libraries(gamecode PUBLIC engine_core engine_host_common engine_reco
 target_sources(gamecode INTERFACE ${CMAKE_SOURCE_DIR}/Classes/GameHost.cpp)
 target_compile_options(gamecode PRIVATE ${CROSS_WARNINGS})
 
+# libgame.so now carries the GL renderer; built here once the ARM builds have it.
 file(GLOB JNI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jni/*.cpp)
+if(CROSS_GLES)
 add_library(game SHARED ${JNI_SOURCES} $<TARGET_OBJECTS:gamecode>)
 target_include_directories(game PRIVATE ${CMAKE_SOURCE_DIR}/Classes)
 target_link_libraries(game PRIVATE engine_core)
 target_link_options(game PRIVATE -Wl,--no-undefined)
 target_compile_options(game PRIVATE ${CROSS_WARNINGS})
+endif()
 
 # ---------------------------------------------------------------- tests
 enable_testing()
