@@ -7,7 +7,11 @@
 #include "GameApplication.h"
 #include "Globals.h"
 #include "demoClass.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/java/JavaAudioEngine.h"
+#include "engine/base/Assets.h"
 #include "engine/director/Director.h"
+#include "engine/jni/Jni.h"
 #include "engine/render/Renderer.h"
 #if __has_include("engine/render/NullRenderer.h")
 #include "engine/render/NullRenderer.h"
@@ -38,6 +42,21 @@ void ensureServices() {
         engine::setRenderer(&nullRenderer);
     }
 #endif
+    // On a device (a JavaVM is present) sound and dialogs go through Java,
+    // unless a host installed its own audio engine.
+    if (engine::jni::javaVM()) {
+        static engine::JavaAudioEngine javaAudio;
+        if (!engine::hasAudioEngine()) engine::setAudioEngine(&javaAudio);
+        engine::setMessageBoxPresenter([](const engine::MessageBoxRecord& box) {
+            engine::jni::callStaticVoid("org/lumo/engine/EngineHelper", "showDialog",
+                                        "(Ljava/lang/String;Ljava/lang/String;)V", {box.title, box.message});
+        });
+        if (!engine::assets::packageInUse()) {
+            engine::Log::write(engine::kBadInputSeverity, GameEntry::kLogTag,
+                               "no app package given (EngineHelper.nativeSetApkPath): assets are read from %s",
+                               engine::assets::source().describe().c_str());
+        }
+    }
     // Without a directory (a device before nativeSetWritablePath) the
     // settings stay in memory: nothing is written relative to the working
     // directory, which on a device is "/".

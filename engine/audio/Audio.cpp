@@ -58,5 +58,6 @@ AudioEngine& audio() {
 }
 
 void setAudioEngine(AudioEngine* engine) { current.store(engine); }
+bool hasAudioEngine() { return current.load() != nullptr; }
 
 }  // namespace engine

@@ -38,6 +38,7 @@ public:
 // The engine in use (a silent one until a host installs another).
 AudioEngine& audio();
 void setAudioEngine(AudioEngine* engine);  // not owned; nullptr = silent
+bool hasAudioEngine();  // one was set (not the silent one)
 
 float clampVolume(float v);
 

@@ -5,9 +5,26 @@
 
 #include "engine/base/Base.h"
 
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
 namespace engine {
 
 namespace {
+
+#ifdef __ANDROID__
+int androidPriority(LogPriority p) {
+    switch (p) {
+        case LogPriority::Verbose: return ANDROID_LOG_VERBOSE;
+        case LogPriority::Debug: return ANDROID_LOG_DEBUG;
+        case LogPriority::Info: return ANDROID_LOG_INFO;
+        case LogPriority::Warn: return ANDROID_LOG_WARN;
+        case LogPriority::Error: return ANDROID_LOG_ERROR;
+    }
+    return ANDROID_LOG_DEFAULT;
+}
+#endif
 
 struct LogState {
     std::mutex mutex;
@@ -72,7 +89,14 @@ void Log::writeV(LogPriority priority, const char* tag, const char* format, va_l
     const char* safeTag = tag ? tag : "";
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.toStderr) std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), safeTag, text.c_str());
+    if (s.toStderr) {
+#ifdef __ANDROID__
+        // Android drops standard error: lines go to logcat with their tag and priority.
+        __android_log_print(androidPriority(priority), safeTag, "%s", text.c_str());
+#else
+        std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), safeTag, text.c_str());
+#endif
+    }
     if (s.observer) s.observer(LogEntry{priority, safeTag, std::move(text)});
 }
 

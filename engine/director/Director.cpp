@@ -237,7 +237,12 @@ void Director::drawScene(Renderer& r) {
 
 void Director::runOnEngineThread(std::function<void()> fn) {
     if (!fn) return;
-    std::lock_guard<std::mutex> lock(queueMutex_);
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    // A full queue holds the caller until the next frame takes the calls, so
+    // memory stays bounded and no call is dropped or reordered. The engine
+    // thread itself never waits (it is the one that empties the queue).
+    if (!isEngineThread())
+        queueSpace_.wait(lock, [this] { return queue_.size() < kMaxPendingCalls; });
     queue_.push_back(std::move(fn));
 }
 
@@ -247,6 +252,7 @@ void Director::runPendingCalls() {
         std::lock_guard<std::mutex> lock(queueMutex_);
         calls.swap(queue_);
     }
+    queueSpace_.notify_all();
     // Calls queued by these calls run at the next frame.
     for (auto& fn : calls) fn();
 }
@@ -281,6 +287,7 @@ void Director::resetForTests() {
         std::lock_guard<std::mutex> lock(queueMutex_);
         queue_.clear();
     }
+    queueSpace_.notify_all();
     engineThread_.store(std::this_thread::get_id());
 }
 

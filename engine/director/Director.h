@@ -8,6 +8,7 @@
 // autorelease pool.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <atomic>
 #include <mutex>
@@ -94,7 +95,10 @@ public:
     void runConstructionHook(Scene* scene);
 
     // Calls from other threads, run on the engine thread at the start of the
-    // next frame (also while the animation is stopped).
+    // next frame (also while the animation is stopped). At most
+    // kMaxPendingCalls wait: a caller off the engine thread that finds the
+    // queue full waits until the next frame has taken the queued calls.
+    static constexpr size_t kMaxPendingCalls = 4096;
     void runOnEngineThread(std::function<void()> fn);
     void runPendingCalls();
     bool isEngineThread() const;
@@ -128,6 +132,7 @@ private:
     bool releaseTexturesAtFrameEnd_ = false;
     std::function<void(Scene*, Scene*)> changeHook_;
     std::mutex queueMutex_;
+    std::condition_variable queueSpace_;
     std::vector<std::function<void()>> queue_;
     // Set on the GL thread at every surface creation while Java threads ask
     // isEngineThread(): atomic, or the two race.
@@ -170,6 +175,9 @@ void messageBox(const char* message, const char* title);
 // function removes it.
 using MessageBoxObserver = std::function<void(const MessageBoxRecord&)>;
 void setMessageBoxObserver(MessageBoxObserver observer);
+// What shows the box to the player: a Java dialog on a device (the library
+// installs it when a JavaVM is present), none on our hosts.
+void setMessageBoxPresenter(MessageBoxObserver presenter);
 // The recorder of tests and hosts: every box since the last call (or since the
 // program started). Defined in engine/recorders/Recorders.cpp, which the shipped
 // library does not link.

@@ -1,5 +1,5 @@
-// The message box: no modal UI on our hosts, so each one is logged and shown to
-// the observer, if any.
+// The message box: logged, shown by the platform's presenter (a Java dialog on
+// a device; none on our hosts, which have no modal UI) and to the observer.
 #include <memory>
 #include <mutex>
 
@@ -16,18 +16,30 @@ std::shared_ptr<const MessageBoxObserver>& observerSlot() {
     static std::shared_ptr<const MessageBoxObserver> slot;
     return slot;
 }
+std::shared_ptr<const MessageBoxObserver>& presenterSlot() {
+    static std::shared_ptr<const MessageBoxObserver> slot;
+    return slot;
+}
 }  // namespace
 
 void messageBox(const char* message, const char* title) {
     const std::string m = message ? message : "";
     const std::string t = title ? title : "";
     Log::write(LogPriority::Info, kEngineTag, "MessageBox: %s: %s", t.c_str(), m.c_str());
-    std::shared_ptr<const MessageBoxObserver> observer;
+    std::shared_ptr<const MessageBoxObserver> observer, presenter;
     {
         std::lock_guard<std::mutex> lock(observerMutex());
         observer = observerSlot();
+        presenter = presenterSlot();
     }
-    if (observer) (*observer)(MessageBoxRecord{m, t});
+    const MessageBoxRecord box{m, t};
+    if (presenter) (*presenter)(box);
+    if (observer) (*observer)(box);
+}
+
+void setMessageBoxPresenter(MessageBoxObserver presenter) {
+    std::lock_guard<std::mutex> lock(observerMutex());
+    presenterSlot() = presenter ? std::make_shared<const MessageBoxObserver>(std::move(presenter)) : nullptr;
 }
 
 void setMessageBoxObserver(MessageBoxObserver observer) {

@@ -1,10 +1,19 @@
 // The engine's own native methods on org/lumo/engine/EngineRenderer, called by
 // a Java host on its GL thread, and on org/lumo/engine/EngineHelper, called by
-// the Java shell. Each entry point is one line of argument unpacking inside a
-// guard: no C++ exception may cross into the JVM.
+// the Java shell (the writable directory, the app package, low memory). Each
+// entry point is one line of argument unpacking inside a guard: no C++
+// exception may cross into the JVM.
+#include "engine/jni/EngineNatives.h"
+
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <iterator>
+#include <mutex>
 #include <optional>
+
+#include "engine/base/Assets.h"
+#include "engine/render/Renderer.h"
 
 #include "engine/base/Base.h"
 #include "engine/base/Files.h"
@@ -36,11 +45,55 @@ void guarded(const char* what, F&& f) noexcept {
     }
 }
 
-// A device delivers frames at the frame interval; the step is that interval,
-// so a Java host drives the same deterministic frames as the script host.
+struct ClockState {
+    std::mutex mutex;
+    FrameClock clock;
+    int64_t last = 0;
+    bool hasLast = false;
+};
+ClockState& clockState() {
+    static ClockState* s = new ClockState();
+    return *s;
+}
+
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The game advances by the time since the previous frame, clamped; see
+// kMaxFrameStep.
 void renderFrame() {
     Director& d = Director::shared();
-    d.drawFrame(float(d.getAnimationInterval()));
+    double step = d.getAnimationInterval();
+    {
+        ClockState& c = clockState();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        const int64_t now = c.clock ? c.clock() : steadyNanoseconds();
+        if (c.hasLast) {
+            step = double(now - c.last) * 1e-9;
+            if (!(step >= 0)) step = 0;  // a clock that went back
+            if (step > kMaxFrameStep) step = kMaxFrameStep;
+        }
+        c.last = now;
+        c.hasLast = true;
+    }
+    d.drawFrame(float(step));
+}
+
+// Pictures nothing shows are released on the engine thread; the rest stay.
+void releaseUnusedTextures() {
+    TextureCache& cache = TextureCache::shared();
+    const size_t count = cache.count(), bytes = cache.byteSize();
+    cache.removeUnused();
+    ENGINE_LOG("low memory: released %zu textures (%zu KB), %zu KB kept", count - cache.count(),
+               (bytes - cache.byteSize()) / 1024, cache.byteSize() / 1024);
+}
+
+void onLowMemory() {
+    Director& d = Director::shared();
+    if (d.isEngineThread()) releaseUnusedTextures();
+    else d.runOnEngineThread([] { releaseUnusedTextures(); });
 }
 
 void onPause() {
@@ -49,6 +102,8 @@ void onPause() {
 }
 
 void onResume() {
+    // The time in the background is no frame time.
+    restartFrameClock();
     if (Application* app = Application::shared()) app->applicationWillEnterForeground();
 }
 
@@ -81,6 +136,19 @@ void setWritablePath(const std::optional<std::string>& dir) {
     } else {
         director.runOnEngineThread([path] { useWritableDirectory(path); });
     }
+}
+
+void setFrameClock(FrameClock clock) {
+    ClockState& c = clockState();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.clock = std::move(clock);
+    c.hasLast = false;
+}
+
+void restartFrameClock() {
+    ClockState& c = clockState();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.hasLast = false;
 }
 
 }  // namespace engine::jni
@@ -127,6 +195,23 @@ JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeSetWritablePath(J
     guarded("nativeSetWritablePath", [=] {
         engine::jni::setWritablePath(dir ? std::optional<std::string>(engine::jni::toUtf8(env, dir)) : std::nullopt);
     });
+}
+
+// Before the GL surface exists, on the UI thread: assets come from the package.
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeSetApkPath(JNIEnv* env, jclass, jstring path) {
+    guarded("nativeSetApkPath", [&] {
+        if (!path) {
+            engine::Log::write(engine::kBadInputSeverity, "EngineNatives", "nativeSetApkPath(null): assets stay in %s",
+                               engine::assets::source().describe().c_str());
+            return;
+        }
+        engine::assets::usePackage(engine::jni::toUtf8(env, path));
+    });
+}
+
+// From onTrimMemory, on any thread.
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeOnLowMemory(JNIEnv*, jclass) {
+    guarded("nativeOnLowMemory", [] { engine::jni::onLowMemory(); });
 }
 
 }  // extern "C"
@@ -180,6 +265,8 @@ void registerEngineNatives(JNIEnv* e) {
         }
         static const JNINativeMethod helperMethods[] = {
             {const_cast<char*>("nativeSetWritablePath"), const_cast<char*>("(Ljava/lang/String;)V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineHelper_nativeSetWritablePath)},
+            {const_cast<char*>("nativeSetApkPath"), const_cast<char*>("(Ljava/lang/String;)V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineHelper_nativeSetApkPath)},
+            {const_cast<char*>("nativeOnLowMemory"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineHelper_nativeOnLowMemory)},
         };
         registerEach(e, helper, kHelperClass, helperMethods, std::size(helperMethods));
         e->DeleteLocalRef(helper);

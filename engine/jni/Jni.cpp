@@ -132,7 +132,13 @@ long long asInteger(const Arg& a) {
     if (auto* i = std::get_if<int>(&a)) return *i;
     if (auto* l = std::get_if<long long>(&a)) return *l;
     if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
+    if (auto* d = std::get_if<double>(&a)) return *d >= -9.2e18 && *d <= 9.2e18 ? (long long)(*d) : 0;
     return 0;
+}
+
+double asReal(const Arg& a) {
+    if (auto* d = std::get_if<double>(&a)) return *d;
+    return double(asInteger(a));
 }
 
 // UTF-8 to UTF-16; invalid bytes become U+FFFD. Java strings built from UTF-16
@@ -177,12 +183,13 @@ std::u16string toUtf16(const std::string& s) {
     return out;
 }
 
-enum class CallKind { StaticVoid, StaticObject, InstanceVoid };
+enum class CallKind { StaticVoid, StaticObject, InstanceVoid, StaticInt, StaticBool, StaticFloat };
 
 // The whole call pattern. Returns false when the method was not found or the
 // arguments do not fit its signature (the call is skipped then).
 bool wholeCall(CallKind kind, jobject object, const char* className, const char* name, const char* signature,
-               const std::vector<Arg>& args, jobject* result) {
+               const std::vector<Arg>& args, jobject* result, jvalue* primitive = nullptr, bool* made = nullptr) {
+    if (made) *made = false;
     const bool isStatic = kind != CallKind::InstanceVoid;
     if (result) *result = nullptr;
 
@@ -232,8 +239,8 @@ bool wholeCall(CallKind kind, jobject object, const char* className, const char*
             case 'B': v.b = jbyte(asInteger(a)); break;
             case 'S': v.s = jshort(asInteger(a)); break;
             case 'C': v.c = jchar(asInteger(a)); break;
-            case 'F': v.f = jfloat(asInteger(a)); break;
-            case 'D': v.d = jdouble(asInteger(a)); break;
+            case 'F': v.f = jfloat(asReal(a)); break;
+            case 'D': v.d = jdouble(asReal(a)); break;
             default:
                 v.l = nullptr;  // other objects: only null can be passed
                 break;
@@ -255,10 +262,27 @@ bool wholeCall(CallKind kind, jobject object, const char* className, const char*
                 break;
             }
             case CallKind::InstanceVoid: e->CallVoidMethodA(object, info.methodId, values.data()); break;
+            case CallKind::StaticInt: {
+                jint r = e->CallStaticIntMethodA(info.classId, info.methodId, values.data());
+                if (primitive) primitive->i = r;
+                break;
+            }
+            case CallKind::StaticBool: {
+                jboolean r = e->CallStaticBooleanMethodA(info.classId, info.methodId, values.data());
+                if (primitive) primitive->z = r;
+                break;
+            }
+            case CallKind::StaticFloat: {
+                jfloat r = e->CallStaticFloatMethodA(info.classId, info.methodId, values.data());
+                if (primitive) primitive->f = r;
+                break;
+            }
         }
         if (e->ExceptionCheck()) {
             Log::write(LogPriority::Debug, kTag, "%s.%s%s threw; cleared", className, name, signature);
             clearException(e);
+        } else if (made) {
+            *made = true;
         }
     }
     for (jobject l : locals) e->DeleteLocalRef(l);
@@ -327,6 +351,33 @@ jobject callStaticObject(const char* className, const char* name, const char* si
     jobject r = nullptr;
     wholeCall(CallKind::StaticObject, nullptr, className, name, signature, args, &r);
     return r;
+}
+
+bool callStaticInt(const char* className, const char* name, const char* signature, const std::vector<Arg>& args,
+                   int& result) {
+    jvalue v{};
+    bool made = false;
+    bool found = wholeCall(CallKind::StaticInt, nullptr, className, name, signature, args, nullptr, &v, &made);
+    if (made) result = int(v.i);
+    return found;
+}
+
+bool callStaticBool(const char* className, const char* name, const char* signature, const std::vector<Arg>& args,
+                    bool& result) {
+    jvalue v{};
+    bool made = false;
+    bool found = wholeCall(CallKind::StaticBool, nullptr, className, name, signature, args, nullptr, &v, &made);
+    if (made) result = v.z != JNI_FALSE;
+    return found;
+}
+
+bool callStaticFloat(const char* className, const char* name, const char* signature, const std::vector<Arg>& args,
+                     float& result) {
+    jvalue v{};
+    bool made = false;
+    bool found = wholeCall(CallKind::StaticFloat, nullptr, className, name, signature, args, nullptr, &v, &made);
+    if (made) result = float(v.f);
+    return found;
 }
 
 bool callVoidMethod(jobject object, const char* className, const char* name, const char* signature,

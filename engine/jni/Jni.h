@@ -18,7 +18,7 @@
 
 namespace engine::jni {
 
-using Arg = std::variant<std::string, int, bool, long long>;
+using Arg = std::variant<std::string, int, bool, long long, double>;  // double for float and double parameters
 
 struct CallRecord {
     std::string className, method, signature;
@@ -63,6 +63,11 @@ bool callStaticObjectDiscard(const char* className, const char* name, const char
 // Returns a new global reference to the result (nullptr when not found or null);
 // the caller drops it with deleteGlobal.
 jobject callStaticObject(const char* className, const char* name, const char* signature, const std::vector<Arg>& args = {});
+// For methods with a primitive result (the sound classes): the result is
+// written only when the call was made and did not throw.
+bool callStaticInt(const char* className, const char* name, const char* signature, const std::vector<Arg>& args, int& result);
+bool callStaticBool(const char* className, const char* name, const char* signature, const std::vector<Arg>& args, bool& result);
+bool callStaticFloat(const char* className, const char* name, const char* signature, const std::vector<Arg>& args, float& result);
 bool callVoidMethod(jobject object, const char* className, const char* name, const char* signature, const std::vector<Arg>& args = {});
 void deleteGlobal(jobject object);
 

@@ -151,7 +151,14 @@ public final class Driver {
         check(Probe.messageBoxes().equals("AdColony Video Compelte|AdColony Video Compelte"), "message box after a video");
         AndroidJNI.saveShareCallback();
         check(Probe.countLog("Sharing Done") == 1, "saveShareCallback logs");
-        expectCalls("callbacks call nothing in Java");
+        // Without the engine's helper class the dialogs are skipped.
+        if (full) {
+            expectCalls("the ad callbacks' message boxes are Java dialogs",
+                        "EngineHelper.showDialog(AdColony ad Available, AdColony ad Available)",
+                        "EngineHelper.showDialog(AdColony Video Compelte, AdColony Video Compelte)");
+        } else {
+            expectCalls("no dialog without EngineHelper");
+        }
 
         // The same callbacks from a second Java thread reach the engine thread at the next frame.
         Thread javaThread = new Thread(() -> {
@@ -169,6 +176,12 @@ public final class Driver {
         check(Probe.adAvailable(), "isAdColonyAdAvailable from another thread applied");
         check(Probe.messageBoxes().equals("AdColony ad Available|AdColony ad Available"), "its message box");
         check(Probe.countLog("Sharing Done") == 2, "saveShareCallback from another thread");
+        if (full) {
+            expectCalls("the other thread's ad callback shows its dialog from the engine thread",
+                        "EngineHelper.showDialog(AdColony ad Available, AdColony ad Available)");
+        } else {
+            expectCalls("no dialog without EngineHelper");
+        }
 
         // Pause and resume store and reload the score.
         Probe.setScore(130);

@@ -6,6 +6,7 @@
 #include <jni.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -19,11 +20,17 @@
 #include "PauseScene.h"
 #include "engine/base/Base.h"
 #include "engine/director/Director.h"
+#include "engine/jni/EngineNatives.h"
 #include "engine/jni/Jni.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
 namespace {
+
+std::atomic<int64_t>& injectedNanos() {
+    static std::atomic<int64_t> nanos{0};
+    return nanos;
+}
 
 engine::Node* runningLayer() {
     engine::Scene* scene = engine::Director::shared().getRunningScene();
@@ -116,6 +123,22 @@ JNIEXPORT jintArray JNICALL Java_hiddentest_PlayProbe_globals(JNIEnv* env, jclas
 }
 
 JNIEXPORT jfloat JNICALL Java_hiddentest_PlayProbe_scalePixels(JNIEnv*, jclass) { return ScalePixels; }
+
+// nativeRender then advances the game by exactly 1/60 s a frame, however fast
+// the driver calls it (the clock reads one frame later at every call).
+JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_fixedFrameStep(JNIEnv*, jclass) {
+    engine::jni::setFrameClock([] {
+        static int64_t frames = 0;
+        return ++frames * 1'000'000'000 / 60;
+    });
+}
+
+// The clock nativeRender reads, in nanoseconds, set by the driver.
+JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_injectClock(JNIEnv*, jclass) {
+    engine::jni::setFrameClock([] { return injectedNanos().load(); });
+}
+
+JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_setClock(JNIEnv*, jclass, jlong nanos) { injectedNanos().store(nanos); }
 
 JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_startCapture(JNIEnv*, jclass) { engine::Log::startCapture(); }
 

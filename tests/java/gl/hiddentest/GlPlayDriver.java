@@ -140,6 +140,7 @@ public final class GlPlayDriver {
         }
         System.load(args[1]);
         System.load(args[2]);
+        PlayProbe.fixedFrameStep();
         final long firstContext = Egl.currentContext();
 
         EngineRenderer.nativeInit(W, H);

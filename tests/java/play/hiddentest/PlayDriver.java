@@ -116,6 +116,7 @@ public final class PlayDriver {
         System.load(args[0]);
         System.load(args[1]);
         PlayProbe.startCapture();
+        PlayProbe.fixedFrameStep();
 
         EngineRenderer.nativeInit(1280, 800);
         check(PlayProbe.rendererName().equals("engine::NullRenderer"),

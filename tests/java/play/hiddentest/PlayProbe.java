@@ -14,6 +14,11 @@ final class PlayProbe {
     static native int[] globals();
     static native float scalePixels();
     static native void startCapture();
+    /** nativeRender advances exactly 1/60 s a call from now on. */
+    static native void fixedFrameStep();
+    /** nativeRender reads the clock setClock sets (nanoseconds). */
+    static native void injectClock();
+    static native void setClock(long nanos);
     static native int countLogContaining(String text);
     static native void clearLog();
     static native int takeMessageBoxes();
