@@ -23,7 +23,7 @@ LAYER = {
     "actions": 3,
     "director": 4,
     "jni": 5,
-    "render_sdl": 6, "render_gles": 6, "audio_sdl": 6, "recorders": 6,
+    "render_sdl": 6, "render_gles": 6, "audio_sdl": 6, "audio_java": 6, "recorders": 6,
     "host": 7,
 }
 
