@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/full" "$work/missing" "$work/run"
 
-mapfile -t sources < <(find "$src" -name '*.java' -not -path "$src/missing/*")
+mapfile -t sources < <(find "$src" -name '*.java' -not -path "$src/missing/*" -not -path "$src/device/*")
 "$javac" -Xlint:-options -d "$work/full" "${sources[@]}"
 
 # Without the app's classes: the driver, the recorder, the renderer, and the

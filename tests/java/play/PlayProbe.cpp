@@ -27,6 +27,11 @@
 
 namespace {
 
+std::atomic<double>& gameSeconds() {
+    static std::atomic<double> seconds{0};
+    return seconds;
+}
+
 std::atomic<int64_t>& injectedNanos() {
     static std::atomic<int64_t> nanos{0};
     return nanos;
@@ -54,6 +59,8 @@ engine::Node* lowestListedObject(LevelScene* lvl) {
 engine::Node* targetNode(const std::string& name) {
     if (name == "mainPlay") {
         if (auto* m = running<MainScreenScene>()) return m->playButton();
+    } else if (name == "mainSettings") {
+        if (auto* m = running<MainScreenScene>()) return m->settingsItem();
     } else if (name == "level1") {
         if (auto* s = running<LevelSelectionScene>()) return s->levelButton(1);
     } else if (name == "pause") {
@@ -136,7 +143,21 @@ JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_fixedFrameStep(JNIEnv*, jclass)
 // The clock nativeRender reads, in nanoseconds, set by the driver.
 JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_injectClock(JNIEnv*, jclass) {
     engine::jni::setFrameClock([] { return injectedNanos().load(); });
+    static bool counting = false;
+    if (!counting) {
+        counting = true;
+        engine::Scheduler::shared().schedulePerFrame([](float dt) { gameSeconds().store(gameSeconds().load() + dt); });
+    }
 }
+
+// The running level's countdown label ("" outside a level).
+JNIEXPORT jstring JNICALL Java_hiddentest_PlayProbe_timerText(JNIEnv* env, jclass) {
+    auto* l = running<LevelScene>();
+    return env->NewStringUTF(l && l->timerLabel() ? l->timerLabel()->getString().c_str() : "");
+}
+
+// Game time the scheduler has advanced since the clock was injected.
+JNIEXPORT jdouble JNICALL Java_hiddentest_PlayProbe_gameTime(JNIEnv*, jclass) { return gameSeconds().load(); }
 
 JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_setClock(JNIEnv*, jclass, jlong nanos) { injectedNanos().store(nanos); }
 

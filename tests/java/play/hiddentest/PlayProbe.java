@@ -19,6 +19,10 @@ final class PlayProbe {
     /** nativeRender reads the clock setClock sets (nanoseconds). */
     static native void injectClock();
     static native void setClock(long nanos);
+    /** The running level's countdown label, "" outside a level. */
+    static native String timerText();
+    /** Seconds the scheduler advanced since injectClock. */
+    static native double gameTime();
     static native int countLogContaining(String text);
     static native void clearLog();
     static native int takeMessageBoxes();

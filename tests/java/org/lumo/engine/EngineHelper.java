@@ -4,5 +4,8 @@ import hiddentest.Recorder;
 
 /** Stand-in for the engine's Java helper (message boxes). */
 public class EngineHelper {
+    public static native void nativeSetApkPath(String path);
+    public static native void nativeOnLowMemory();
+
     public static void showDialog(String title, String message) { Recorder.record("EngineHelper.showDialog(" + title + ", " + message + ")"); }
 }
