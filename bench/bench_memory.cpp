@@ -4,12 +4,17 @@
 // software target, as a ratio to the decoded size of the pictures it loaded
 // (the texture cache's bytes at the end: it keeps what it loaded).
 //
-// Counters: peak_rss_MB, decoded_MB, rss_per_decoded (the figure to watch),
-// baseline_MB (resident before the game started).
+// Counters: peak_rss_MB, decoded_MB, rss_per_decoded, baseline_MB (resident
+// before the game started); and the texture figure: peak_texture_MB, the most
+// the texture cache held in any frame, against largest_screen_MB, the most one
+// screen's own pictures take (the cache while that screen runs alone, a few
+// frames after it came in, so the screen it replaced has been released):
+// texture_peak_per_screen (the figure to watch, at most 2.5).
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +30,7 @@
 #include "MainScreenScene.h"
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
+#include "engine/director/Transitions.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/sdl/SdlRenderer.h"
@@ -55,7 +61,17 @@ public:
         Director& d = Director::shared();
         d.setDrawingEnabled(++frames_ % 10 == 0);
         d.drawFrame(1.0f / 60.0f);
+        sampleTextures(false);
     }
+    // Sampled in the middle of every frame too, from the scheduler, before the
+    // frame's end releases the pictures a scene left behind, so the moment two
+    // screens' pictures meet is seen.
+    void startSampling() {
+        samplerId_ = Scheduler::shared().schedulePerFrame([this](float) { sampleTextures(true); });
+    }
+    void stopSampling() { Scheduler::shared().unschedulePerFrame(samplerId_); }
+    size_t peakTextureBytes() const { return peakTextureBytes_; }
+    size_t largestScreenBytes() const { return largestScreenBytes_; }
     void wait(double seconds) {
         for (int i = 0; i < int(seconds * 60); ++i) frame();
     }
@@ -119,11 +135,30 @@ public:
     }
 
 private:
+    void sampleTextures(bool midFrame) {
+        const size_t bytes = TextureCache::shared().byteSize();
+        peakTextureBytes_ = std::max(peakTextureBytes_, bytes);
+        Scene* running = Director::shared().getRunningScene();
+        if (running != screen_) {
+            screen_ = running;
+            framesOnScreen_ = 0;
+        }
+        if (!midFrame) ++framesOnScreen_;
+        // A screen's own pictures: once the one it replaced is gone, and never
+        // while a transition holds two screens.
+        if (framesOnScreen_ > 3 && running && !dynamic_cast<TransitionScene*>(running))
+            largestScreenBytes_ = std::max(largestScreenBytes_, bytes);
+    }
     static bool fail(benchmark::State& state, const char* what) {
         state.SkipWithError(what);
         return false;
     }
     long frames_ = 0;
+    int samplerId_ = 0;
+    Scene* screen_ = nullptr;
+    int framesOnScreen_ = 0;
+    size_t peakTextureBytes_ = 0;
+    size_t largestScreenBytes_ = 0;
 };
 
 void BM_FullPlayThroughPeakMemory(benchmark::State& state) {
@@ -145,10 +180,16 @@ void BM_FullPlayThroughPeakMemory(benchmark::State& state) {
     setRenderer(renderer.get());
     Director::shared().setEngineThreadToCurrent();
 
+    size_t peakTextures = 0, largestScreen = 0;
     for (auto _ : state) {
         GameEntry::rendererInit(1280, 800);
         PlayThrough run;
-        if (!run.play(state)) break;
+        run.startSampling();
+        const bool played = run.play(state);
+        run.stopSampling();
+        if (!played) break;
+        peakTextures = run.peakTextureBytes();
+        largestScreen = run.largestScreenBytes();
     }
     const double decoded = double(TextureCache::shared().byteSize()) / (1024.0 * 1024.0);
     const double peak = peakResidentMB();
@@ -160,6 +201,15 @@ void BM_FullPlayThroughPeakMemory(benchmark::State& state) {
     std::printf("full play-through: peak RSS %.1f MB, decoded pictures %.1f MB (%zu textures), ratio %.2f; "
                 "resident before the game %.1f MB\n",
                 peak, decoded, TextureCache::shared().count(), decoded > 0 ? peak / decoded : 0.0, baseline);
+
+    const double mb = 1024.0 * 1024.0;
+    const double texturePeakPerScreen = largestScreen ? double(peakTextures) / double(largestScreen) : 0;
+    state.counters["peak_texture_MB"] = double(peakTextures) / mb;
+    state.counters["largest_screen_MB"] = double(largestScreen) / mb;
+    state.counters["texture_peak_per_screen"] = texturePeakPerScreen;
+    std::printf("textures: peak %.1f MB in any frame, largest single screen's own pictures %.1f MB, ratio %.2f "
+                "(target <= 2.5)\n",
+                double(peakTextures) / mb, double(largestScreen) / mb, texturePeakPerScreen);
 
     Log::takeCaptured();
     setAudioEngine(nullptr);
