@@ -99,6 +99,67 @@ TEST_F(TextureCacheTest, MissingFileLogsOnceAndGivesAPlaceholder) {
     EXPECT_EQ(logged("missing file: broken.png"), 1);
 }
 
+// A PNG signature and an IHDR chunk (with its CRC) claiming w x h RGBA
+// pixels, then a scrap of image data: what a damaged or hostile file looks like
+// to a decoder that trusts the header.
+std::string pngClaiming(uint32_t w, uint32_t h) {
+    auto be32 = [](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xFF);
+    };
+    auto crc32 = [](const std::string& bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr = "IHDR";
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
+    be32(png, 13);
+    png += ihdr;
+    be32(png, crc32(ihdr));
+    std::string idat = "IDAT" + std::string("\x78\x9c\x63\x60", 4);
+    be32(png, 4);
+    png += idat;
+    be32(png, crc32(idat));
+    return png;
+}
+
+// Pictures past the engine's bounds are refused from the header, before any
+// decoder allocates for them (a 100000 x 100000 claim is 40 GB: under ASan the
+// allocation alone aborts), with the usual line and placeholder.
+TEST_F(TextureCacheTest, PicturesBeyondTheBoundsAreRefusedFromTheHeader) {
+    struct Case { const char* name; uint32_t w, h; };
+    const Case beyond[] = {
+        {"huge.png", 100000, 100000},
+        {"wide.png", uint32_t(kMaxTextureSide) + 1, 1},
+        {"tall.png", 1, uint32_t(kMaxTextureSide) + 1},
+        {"many.png", 8192, 8192},  // within a side, four times the pixels allowed
+        {"wrap.png", 0x80000000u, 0x80000000u},
+    };
+    TextureCache& cache = TextureCache::shared();
+    for (const Case& c : beyond) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(assets_ + c.name, std::ios::binary) << pngClaiming(c.w, c.h);
+        int w = 0, h = 0;
+        EXPECT_FALSE(readPngSize(assets_ + c.name, w, h));
+        Texture* t = cache.addImage(c.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->isPlaceholder);
+        EXPECT_EQ(t->byteSize(), 4u);
+        EXPECT_EQ(logged(std::string("missing file: ") + c.name), 1);
+    }
+    // At the bound itself the header is taken (the picture is then decoded).
+    std::ofstream(assets_ + "edge.png", std::ios::binary) << pngClaiming(uint32_t(kMaxTextureSide), 1);
+    int w = 0, h = 0;
+    EXPECT_TRUE(readPngSize(assets_ + "edge.png", w, h));
+    EXPECT_EQ(w, kMaxTextureSide);
+}
+
 TEST_F(TextureCacheTest, RemoveUnusedKeepsTexturesSomethingHolds) {
     TextureCache& cache = TextureCache::shared();
     Sprite* holder = Sprite::create("a.png");
