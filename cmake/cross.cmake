@@ -1,7 +1,7 @@
 # Cross builds for the phones' processors (arm64, 32-bit ARM): the engine's
-# core, the game and libgame.so without SDL, and every test program whose
-# sources include nothing of SDL, run under qemu-user through the toolchain's
-# CMAKE_CROSSCOMPILING_EMULATOR (cmake/toolchains/*.cmake). Included by the
+# core, the game and libgame.so (with the OpenGL ES 2.0 renderer), and every
+# test program whose sources include nothing of SDL, run under qemu-user through
+# the toolchain's CMAKE_CROSSCOMPILING_EMULATOR (cmake/toolchains/*.cmake). Included by the
 # top-level CMakeLists.txt after the core modules when cross compiling.
 
 # The warnings that find what only ARM shows: char signedness and 32-bit
@@ -45,19 +45,30 @@ target_link_libraries(gamecode PUBLIC engine_core engine_host_common engine_reco
 target_sources(gamecode INTERFACE ${CMAKE_SOURCE_DIR}/Classes/GameHost.cpp)
 target_compile_options(gamecode PRIVATE ${CROSS_WARNINGS})
 
-# libgame.so now carries the GL renderer; built here once the ARM builds have it.
+# The device library as the native build makes it: the game on the core and
+# the OpenGL ES 2.0 renderer, every symbol resolved at link time.
+engine_module(render_gles engine/render/gles PUBLIC engine_render PkgConfig::GLES)
+target_compile_options(engine_render_gles PRIVATE ${CROSS_WARNINGS})
 file(GLOB JNI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jni/*.cpp)
-if(CROSS_GLES)
 add_library(game SHARED ${JNI_SOURCES} $<TARGET_OBJECTS:gamecode>)
 target_include_directories(game PRIVATE ${CMAKE_SOURCE_DIR}/Classes)
-target_link_libraries(game PRIVATE engine_core)
+target_link_libraries(game PRIVATE engine_core engine_render_gles)
 target_link_options(game PRIVATE -Wl,--no-undefined)
 target_compile_options(game PRIVATE ${CROSS_WARNINGS})
-endif()
 
 # ---------------------------------------------------------------- tests
 enable_testing()
 find_package(GTest REQUIRED)
+
+# The ARM libgame.so read as a phone's loader would (tests/device/check_product.sh),
+# with the target's binutils: no SDL, no host or test machinery, and GL's libraries.
+get_filename_component(cross_bin ${CMAKE_CXX_COMPILER} DIRECTORY)
+find_program(CROSS_READELF ${CMAKE_LIBRARY_ARCHITECTURE}-readelf HINTS ${cross_bin} REQUIRED)
+find_program(CROSS_NM ${CMAKE_LIBRARY_ARCHITECTURE}-nm HINTS ${cross_bin} REQUIRED)
+add_test(NAME product_library
+  COMMAND env READELF=${CROSS_READELF} NM=${CROSS_NM} ${CMAKE_SOURCE_DIR}/tests/device/check_product.sh
+          $<TARGET_FILE:game> libEGL.so.1 libGLESv2.so.2)
+set_tests_properties(product_library PROPERTIES TIMEOUT 60 LABELS cross)
 
 # Test sources that include SDL (drawing through the software renderer, the
 # SDL hosts and mixer) cannot be built here; they are listed at configure time.

@@ -21,7 +21,7 @@ PACKAGES=(build-essential cmake pkg-config git
 CROSS_PACKAGES=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
 for arch in arm64 armhf; do
   CROSS_PACKAGES+=(libstdc++6:$arch libgtest-dev:$arch libdeflate-dev:$arch libfreetype-dev:$arch
-                   libpng-dev:$arch libspng-dev:$arch libzip-dev:$arch)
+                   libpng-dev:$arch libspng-dev:$arch libzip-dev:$arch libgles-dev:$arch libegl-dev:$arch)
 done
 ASAN=0; CROSS=0
 for arg in "$@"; do

@@ -7,13 +7,15 @@
 # the hosts' game glue, test and benchmark frameworks.
 # Usage: check_product.sh LIBRARY [REQUIRED_NEEDED...]
 #   REQUIRED_NEEDED: sonames the library must need (e.g. libGLESv2.so.2).
+#   READELF, NM: the binutils that read the library's ELF (a cross build's own).
 set -euo pipefail
 lib=$1; shift
 [ -f "$lib" ] || { echo "check_product: no file $lib"; exit 2; }
 
-needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-undefined=$(nm -D -u "$lib" | awk '{print $NF}')
-defined=$(nm -DC --defined-only "$lib" | cut -d' ' -f3-)
+READELF=${READELF:-readelf}; NM=${NM:-nm}
+needed=$("$READELF" -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+undefined=$("$NM" -D -u "$lib" | awk '{print $NF}')
+defined=$("$NM" -DC --defined-only "$lib" | cut -d' ' -f3-)
 [ -n "$defined" ] || { echo "check_product: $lib defines no dynamic symbols (not a library?)"; exit 2; }
 
 bad=0
