@@ -191,6 +191,9 @@ public final class PlayDriver {
         renderer.nativeOnResume();
         check(PlayProbe.globals()[0] == end[0], "score kept over pause and resume");
 
+        // A full hand-over queue holds the other thread until the next frame,
+        // so frames go on (as a GL thread's do) until it has sent everything.
+        while (java.isAlive()) frame();
         java.join();
         frame();  // what the other thread queued last
         check(sent[0] == CALLBACKS, "the other thread sent every callback");
