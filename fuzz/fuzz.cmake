@@ -12,7 +12,7 @@ if(FUZZ)
   endforeach()
   add_executable(particle_plist_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/particle_plist_fuzzer.cpp)
   target_compile_options(particle_plist_fuzzer PRIVATE ${FUZZ_FLAGS})
-  target_link_libraries(particle_plist_fuzzer PRIVATE engine_core)
+  target_link_libraries(particle_plist_fuzzer PRIVATE engine_core engine_recorders)  # the log capture it reads
   target_link_options(particle_plist_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
 
   set(FUZZ_WORK_CORPUS ${CMAKE_BINARY_DIR}/fuzz-corpus/particle_plist)
