@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/GLView.h"
+#include "engine/render/RenderTargetStack.h"
 
 namespace engine {
 
@@ -106,13 +107,8 @@ struct GlesRenderer::Impl {
     bool broken = false;  // the program could not be made; logged once
     Texture* white = nullptr;
 
-    struct Level {
-        Texture* target = nullptr;  // nullptr = surface
-        bool hasClip = false;
-        int clip[4] = {0, 0, 0, 0};  // x, y, w, h in target pixels, origin top left
-    };
-    std::vector<Level> levels{Level{}};
-    bool levelBound = false;  // framebuffer, viewport and scissor match levels.back()
+    RenderTargetStack targets;
+    bool levelBound = false;  // framebuffer, viewport and scissor match targets.current()
 
     // The batch waiting to go out.
     std::vector<GVertex> verts;
@@ -154,13 +150,11 @@ struct GlesRenderer::Impl {
     float scaleY() const { return float(outH) / design().height; }
     float textScale() const { return std::max(1.0f, std::max(scaleX(), scaleY())); }
     int targetWidth() const {
-        const Level& l = levels.back();
-        TexData* d = dataOf(l.target);
+        TexData* d = dataOf(targets.current().target);
         return d ? d->pw : outW;
     }
     int targetHeight() const {
-        const Level& l = levels.back();
-        TexData* d = dataOf(l.target);
+        TexData* d = dataOf(targets.current().target);
         return d ? d->ph : outH;
     }
 
@@ -377,7 +371,7 @@ struct GlesRenderer::Impl {
 
     void bindLevel() {
         if (levelBound) return;
-        const Level& l = levels.back();
+        const RenderTargetStack::Entry& l = targets.current();
         TexData* d = dataOf(l.target);
         GLuint fbo = d ? d->fbo : 0;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -386,8 +380,8 @@ struct GlesRenderer::Impl {
         if (l.hasClip) {
             glEnable(GL_SCISSOR_TEST);
             // Render targets are upside down: their row 0 is the top.
-            const int y = d ? l.clip[1] : th - (l.clip[1] + l.clip[3]);
-            glScissor(l.clip[0], y, std::max(0, l.clip[2]), std::max(0, l.clip[3]));
+            const int y = d ? l.clip.y : th - (l.clip.y + l.clip.h);
+            glScissor(l.clip.x, y, std::max(0, l.clip.w), std::max(0, l.clip.h));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -635,15 +629,14 @@ Texture* GlesRenderer::createTextureFromText(const std::string& text, const Text
 void GlesRenderer::destroyTextureHandle(Texture* texture) {
     TexData* d = dataOf(texture);
     if (!d) return;
-    for (auto& l : impl_->levels)
-        if (l.target == texture) l.target = nullptr;
+    impl_->targets.forget(texture);
     // The texture may come from an earlier renderer (tests make several).
     if (auto* owner = static_cast<Impl*>(d->owner)) {
         if (owner->batchData == d) owner->flush();
         // Delete only in the context the names were made in.
         if (owner->context && owner->query() == owner->context) owner->releaseGl(d);
         owner->owned.erase(d);
-        if (owner->levels.back().target == nullptr) owner->levelBound = false;
+        if (owner->targets.current().target == nullptr) owner->levelBound = false;
     }
     delete d;
     texture->handle = nullptr;
@@ -672,7 +665,7 @@ void GlesRenderer::beginFrame() {
     impl.stats.uploadedBytes = 0;
     impl.verts.clear();
     impl.idx.clear();
-    impl.levels.assign(1, Impl::Level{});
+    impl.targets.reset();
     impl.levelBound = false;
     if (!impl.ready()) return;
     impl.bindLevel();
@@ -692,16 +685,16 @@ void GlesRenderer::pushTarget(Texture* target, bool clear, Color4B clearColor) {
     TexData* d = dataOf(target);
     if (!d || d->source != Source::Target || d->owner != &impl) {
         ENGINE_ASSERT(false, "pushTarget needs a render target");
-        impl.levels.push_back(impl.levels.back());  // keep push/pop balanced
+        impl.targets.repeat();  // keep push/pop balanced
         return;
     }
     if (!impl.ready()) {
-        impl.levels.push_back(Impl::Level{target, false, {}});
+        impl.targets.push(target);
         return;
     }
     impl.flush();
     impl.ensure(d);
-    impl.levels.push_back(Impl::Level{target, false, {}});
+    impl.targets.push(target);
     impl.levelBound = false;
     if (!d->fbo) return;  // no framebuffer: the level draws nowhere rather than on the surface
     impl.bindLevel();
@@ -710,21 +703,20 @@ void GlesRenderer::pushTarget(Texture* target, bool clear, Color4B clearColor) {
 
 void GlesRenderer::popTarget() {
     Impl& impl = *impl_;
-    if (impl.levels.size() <= 1) {
+    if (impl.ready()) impl.flush();
+    if (!impl.targets.pop()) {
         ENGINE_ASSERT(false, "popTarget without pushTarget");
         return;
     }
-    if (impl.ready()) impl.flush();
-    impl.levels.pop_back();
     impl.levelBound = false;
 }
 
 void GlesRenderer::setClip(const Rect& rect) {
     Impl& impl = *impl_;
-    Impl::Level& l = impl.levels.back();
+    RenderTargetStack::Entry& l = impl.targets.current();
     TexData* d = dataOf(l.target);
     if (l.target && (!d || !d->fbo)) return;  // a target that could not be made draws nothing anyway
-    Impl::Level next = l;
+    RenderTargetStack::Entry next = l;
     if (rect.size.width <= 0 || rect.size.height <= 0) {
         next.hasClip = false;
     } else {
@@ -734,14 +726,11 @@ void GlesRenderer::setClip(const Rect& rect) {
         const float x0 = rect.minX() * sx, y0 = th - rect.maxY() * sy;
         const float x1 = rect.maxX() * sx, y1 = th - rect.minY() * sy;
         const int ix0 = int(std::lround(x0)), iy0 = int(std::lround(y0));
-        next.clip[0] = ix0;
-        next.clip[1] = iy0;
-        next.clip[2] = std::max(0, int(std::lround(x1)) - ix0);
-        next.clip[3] = std::max(0, int(std::lround(y1)) - iy0);
+        next.clip = PixelRect{ix0, iy0, std::max(0, int(std::lround(x1)) - ix0), std::max(0, int(std::lround(y1)) - iy0)};
         next.hasClip = true;
     }
     // The director sets "no clip" every frame: unchanged, the batch goes on.
-    if (next.hasClip == l.hasClip && (!next.hasClip || std::equal(next.clip, next.clip + 4, l.clip))) return;
+    if (next.hasClip == l.hasClip && (!next.hasClip || next.clip == l.clip)) return;
     if (impl.ready()) impl.flush();
     l = next;
     impl.levelBound = false;
@@ -813,7 +802,7 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
     for (int i = 0; i < indexCount; ++i)
         if (indices[i] < 0 || indices[i] >= vertexCount) return;
     if (!impl.ready()) return;
-    Impl::Level& l = impl.levels.back();
+    const RenderTargetStack::Entry& l = impl.targets.current();
     if (l.target && !dataOf(l.target)->fbo) return;
     TexData* d = texture ? dataOf(texture) : dataOf(impl.white);
     const GLuint tex = impl.ensure(d);

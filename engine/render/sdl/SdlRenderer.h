@@ -15,6 +15,10 @@
 // are decoded (engine/render/image) when first drawn or read, and a
 // picture's own texture is made only when something draws it unscaled. Text
 // comes from the same unit's FreeType rasteriser.
+//
+// Beside the renderer proper: SdlPicture.h (what a texture keeps, pictures to
+// SDL surfaces), ScaledCopyCache.h, AxisQuad.h and TriangleCut.h; the target
+// stack is engine/render's RenderTargetStack, shared with the GL renderer.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Triangles cut for SDL's filler, and drawn.
 #include "engine/render/sdl/TriangleCut.h"
 
 #include <algorithm>
@@ -182,6 +183,65 @@ void cutTriangles(const SDL_Vertex* verts, const int* indices, int indexCount, c
                 }
             }
         }
+    }
+}
+
+bool drawableAsIs(bool software, const SDL_Vertex* verts, const int* indices, int indexCount, int texWidth,
+                  int texHeight) {
+    return software ? safeAsIs(verts, indices, indexCount, texWidth, texHeight)
+                    : withinReach(verts, indices, indexCount);
+}
+
+namespace {
+
+// A picture enlarged so far that a whole cut triangle covers less than a texel
+// has no texture triangle SDL can map (it reads outside the picture): it is
+// filled with the texel under its centre instead, tinted like the vertices.
+void fillFromTexel(SDL_Renderer* r, const CutPicture& pic, const SDL_Vertex fan[3]) {
+    if (!pic.pixels) return;
+    const float u = (fan[0].tex_coord.x + fan[1].tex_coord.x + fan[2].tex_coord.x) / 3;
+    const float v = (fan[0].tex_coord.y + fan[1].tex_coord.y + fan[2].tex_coord.y) / 3;
+    const int px = std::clamp(int(u * float(pic.pixels->w)), 0, pic.pixels->w - 1);
+    const int py = std::clamp(int(v * float(pic.pixels->h)), 0, pic.pixels->h - 1);
+    const Uint32 texel = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pic.pixels->pixels) +
+                                                         size_t(py) * size_t(pic.pixels->pitch) + size_t(px) * 4);
+    const Uint8 ta = Uint8(texel >> 24), tr = Uint8(texel >> 16), tg = Uint8(texel >> 8), tb = Uint8(texel);
+    SDL_Vertex solid[3];
+    for (int i = 0; i < 3; ++i) {
+        const SDL_Color& c = fan[i].color;
+        solid[i] = SDL_Vertex{fan[i].position,
+                              {Uint8(tr * c.r / 255), Uint8(tg * c.g / 255), Uint8(tb * c.b / 255), Uint8(ta * c.a / 255)},
+                              {0, 0}};
+    }
+    SDL_SetRenderDrawBlendMode(r, pic.mode);
+    SDL_RenderGeometry(r, nullptr, solid, 3, nullptr, 0);
+}
+
+// Twice the piece's area in texels.
+double texelArea(const SDL_Vertex fan[3], int tw, int th) {
+    const double ax = (fan[1].tex_coord.x - fan[0].tex_coord.x) * double(tw);
+    const double ay = (fan[1].tex_coord.y - fan[0].tex_coord.y) * double(th);
+    const double bx = (fan[2].tex_coord.x - fan[0].tex_coord.x) * double(tw);
+    const double by = (fan[2].tex_coord.y - fan[0].tex_coord.y) * double(th);
+    return std::fabs(ax * by - ay * bx);
+}
+
+}  // namespace
+
+void drawCut(SDL_Renderer* r, const CutPicture& pic, const SDL_Vertex* verts, const int* indices, int indexCount,
+             int targetW, int targetH) {
+    int tw = 0, th = 0;
+    if (pic.tex) SDL_QueryTexture(pic.tex, nullptr, nullptr, &tw, &th);
+    std::vector<SDL_Vertex> pieces;
+    const CutBox box{-1.0f, -1.0f, float(targetW + 1), float(targetH + 1), tw, th};
+    cutTriangles(verts, indices, indexCount, box, pieces);
+    for (size_t i = 0; i + 2 < pieces.size(); i += 3) {
+        const SDL_Vertex* fan = &pieces[i];
+        if (pic.tex && texelArea(fan, tw, th) < 2.0) {
+            fillFromTexel(r, pic, fan);
+            continue;
+        }
+        SDL_RenderGeometry(r, pic.tex, fan, 3, nullptr, 0);
     }
 }
 

@@ -15,6 +15,9 @@
 // Pieces of neighbouring triangles meet without cracks: where an original edge
 // crosses a tile line, the point is worked out from that edge's own ends in one
 // fixed order, so both sides get the same coordinates.
+//
+// The GPU renderers SDL may pick on a desktop only need coordinates within
+// reach; drawableAsIs says which test applies and drawCut draws the pieces.
 #pragma once
 
 #include <SDL.h>
@@ -54,5 +57,25 @@ int tileSide(double largestTexel);
 // of its triangle.
 void cutTriangles(const SDL_Vertex* verts, const int* indices, int indexCount, const CutBox& box,
                   std::vector<SDL_Vertex>& out);
+
+// True when SDL may take the indexed triangles as they are: the software
+// filler needs safeAsIs, the GPU renderers only withinReach.
+bool drawableAsIs(bool software, const SDL_Vertex* verts, const int* indices, int indexCount, int texWidth,
+                  int texHeight);
+
+// The picture cut triangles sample: its texture, and its pixels for the
+// slivers SDL cannot map.
+struct CutPicture {
+    SDL_Texture* tex = nullptr;           // nullptr: colour only
+    const SDL_Surface* pixels = nullptr;  // ARGB8888, or nullptr
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+};
+
+// Draws the indexed triangles cut to a target of targetW x targetH pixels, in
+// pieces SDL can fill without reading outside the picture. A piece that covers
+// less than a texel (a picture enlarged past what SDL can map) is filled with
+// the texel under its centre, tinted like its corners.
+void drawCut(SDL_Renderer* r, const CutPicture& pic, const SDL_Vertex* verts, const int* indices, int indexCount,
+             int targetW, int targetH);
 
 }  // namespace engine::sdlcut
