@@ -545,8 +545,9 @@ class OnXvfb(unittest.TestCase):
         """Ends the run as a closed window does (SIGTERM arrives as a quit event): exit code 0.
         Returns what the app narrated."""
         self.app.send_signal(signal.SIGTERM)
-        self.assertEqual(self.app.wait(timeout=20), 0)
+        code = self.app.wait(timeout=20)
         self.reader.join(timeout=20)
+        self.assertEqual(code, 0, "the program ended with code %s: %s" % (code, "".join(self.stderr_lines[-40:])))
         return list(self.narrated)
 
 
