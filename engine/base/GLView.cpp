@@ -1,4 +1,5 @@
-// The GL view: surface size in pixels and the design resolution in points.
+// The GL view: surface size in pixels, the design resolution in points and
+// the policy between them.
 #include <algorithm>
 #include <cmath>
 
@@ -7,21 +8,6 @@
 namespace engine {
 
 namespace {
-struct Fit {
-    float scaleX, scaleY;    // pixels per point
-    float offsetX, offsetY;  // surface pixels left/top of the design area
-};
-
-Fit fitOf(Size frame, Size design, GLView::Policy policy) {
-    // Without a surface (or a design size) points and pixels are the same.
-    if (frame.width <= 0 || frame.height <= 0 || design.width <= 0 || design.height <= 0) return {1, 1, 0, 0};
-    float sx = frame.width / design.width;
-    float sy = frame.height / design.height;
-    if (policy == GLView::Policy::ShowAll) sx = sy = std::min(sx, sy);
-    if (policy == GLView::Policy::NoBorder) sx = sy = std::max(sx, sy);
-    return {sx, sy, (frame.width - design.width * sx) / 2, (frame.height - design.height * sy) / 2};
-}
-
 bool usable(float v) { return std::isfinite(v) && v > 0; }
 }  // namespace
 
@@ -49,17 +35,25 @@ void GLView::setDesignResolutionSize(float width, float height, Policy policy) {
     policy_ = policy;
 }
 
-float GLView::scaleX() const { return fitOf(frame_, design_, policy_).scaleX; }
-float GLView::scaleY() const { return fitOf(frame_, design_, policy_).scaleY; }
+GLView::Viewport GLView::viewportOn(Size surface) const {
+    if (surface.width <= 0 || surface.height <= 0 || design_.width <= 0 || design_.height <= 0) return Viewport{};
+    float sx = surface.width / design_.width;
+    float sy = surface.height / design_.height;
+    // The design area is the surface: no rounding left over as an offset.
+    if (policy_ == Policy::ExactFit) return Viewport{sx, sy, 0, 0};
+    if (policy_ == Policy::ShowAll) sx = sy = std::min(sx, sy);
+    if (policy_ == Policy::NoBorder) sx = sy = std::max(sx, sy);
+    return Viewport{sx, sy, (surface.width - design_.width * sx) / 2, (surface.height - design_.height * sy) / 2};
+}
 
 Point GLView::surfaceToWindow(Point p) const {
-    const Fit f = fitOf(frame_, design_, policy_);
+    const Viewport f = viewport();
     // Exact fit: x * 480 / surfaceWidth, y flipped (surface rows run downwards).
     return Point((p.x - f.offsetX) / f.scaleX, design_.height - (p.y - f.offsetY) / f.scaleY);
 }
 
 Point GLView::windowToSurface(Point p) const {
-    const Fit f = fitOf(frame_, design_, policy_);
+    const Viewport f = viewport();
     return Point(p.x * f.scaleX + f.offsetX, (design_.height - p.y) * f.scaleY + f.offsetY);
 }
 

@@ -4,7 +4,7 @@
 //
 // Coordinates handed to the renderer are window points (origin bottom left);
 // the renderer maps the window onto the current target (the surface, or a
-// render texture) by the exact-fit scale.
+// render texture) by the GL view's policy (PixelMapping.h).
 #pragma once
 
 #include <cstdint>

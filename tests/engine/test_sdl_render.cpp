@@ -17,6 +17,7 @@
 #include "engine/director/Director.h"
 #include "engine/render/image/PngDecoders.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "tests/support/LetterboxScene.h"
 
 using namespace engine;
 
@@ -288,6 +289,25 @@ TEST_F(SdlRenderTest, WindowPointsMapToPixelsWithYFlipped) {
     EXPECT_TRUE(near(pixel(img, 10, 10), {0, 0, 0, 255}));
     EXPECT_TRUE(near(pixel(img, 490, 630), {0, 0, 0, 255}));
     EXPECT_TRUE(near(pixel(img, 10, 310), {0, 0, 0, 255}));
+}
+
+// Under ShowAll the picture sits centred between clear bars, and a touch on a
+// drawn box maps back onto its node; ExactFit stretches it over the surface.
+TEST(SdlRenderViewport, ThePictureSitsWhereThePolicyPutsItAndTouchesHitWhatIsDrawn) {
+    for (const letterbox::Case& c : letterbox::cases()) {
+        SCOPED_TRACE(c.name);
+        letterbox::ViewFor view(c);
+        auto sdl = SdlRenderer::createOffscreen(c.surfaceW, c.surfaceH);
+        ASSERT_NE(sdl, nullptr);
+        Renderer* previous = rendererOrNull();
+        setRenderer(sdl.get());
+        {
+            letterbox::Scene scene(*sdl);
+            letterbox::expectPicture(c, scene, scene.draw(*sdl));
+            letterbox::expectTouchesHit(c, scene);
+        }
+        setRenderer(previous);
+    }
 }
 
 TEST_F(SdlRenderTest, TexturedQuadShowsThePictureUprightOnBothPaths) {

@@ -12,6 +12,7 @@
 #include "GlesSupport.h"
 #include "bench/BenchPictures.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "tests/support/LetterboxScene.h"
 
 using namespace engine;
 using gltest::GlTarget;
@@ -200,6 +201,24 @@ TEST_F(GlesRendererTest, BlendModesMatchTheSoftwareRenderer) {
 
 // Window points have their origin at the bottom left; read-backs run top to
 // bottom, for the surface, a render target, and a target drawn as a picture.
+// Under ShowAll the picture sits centred between clear bars, and a touch on a
+// drawn box maps back onto its node; ExactFit stretches it over the surface.
+TEST(GlesRendererViewport, ThePictureSitsWhereThePolicyPutsItAndTouchesHitWhatIsDrawn) {
+    for (const letterbox::Case& c : letterbox::cases()) {
+        SCOPED_TRACE(c.name);
+        letterbox::ViewFor view(c);
+        GlTarget target(c.surfaceW, c.surfaceH);
+        ASSERT_NE(target.egl, nullptr) << "no surfaceless EGL context: " << target.error;
+        ASSERT_NE(target.gl, nullptr);
+        {
+            letterbox::Scene scene(*target.gl);
+            letterbox::expectPicture(c, scene, scene.draw(*target.gl));
+            letterbox::expectTouchesHit(c, scene);
+        }
+        EXPECT_EQ(gltest::pendingGlErrors(), 0) << "GL errors left behind";
+    }
+}
+
 TEST_F(GlesRendererTest, SurfaceAndRenderTargetsReadBackTopRowFirst) {
     const Color4B red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     Both both = drawBoth(*target, [&](Renderer& r) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/GLView.h"
+#include "engine/render/PixelMapping.h"
 #include "engine/render/RenderTargetStack.h"
 
 namespace engine {
@@ -141,14 +142,11 @@ struct GlesRenderer::Impl {
         }
     }
 
-    Size design() const {
-        Size d = GLView::shared().designResolutionSize();
-        if (d.width <= 0 || d.height <= 0) d = Size(480, 320);
-        return d;
+    PixelMapping mapping() const {
+        const GLView::Viewport v = GLView::shared().viewportOn(Size(float(outW), float(outH)));
+        return targets.current().target ? PixelMapping::inTarget(v, targetHeight())
+                                        : PixelMapping::onSurface(v, targetHeight());
     }
-    float scaleX() const { return float(outW) / design().width; }
-    float scaleY() const { return float(outH) / design().height; }
-    float textScale() const { return std::max(1.0f, std::max(scaleX(), scaleY())); }
     int targetWidth() const {
         TexData* d = dataOf(targets.current().target);
         return d ? d->pw : outW;
@@ -385,9 +383,13 @@ struct GlesRenderer::Impl {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        // Window points to clip space: x * sx / tw * 2 - 1; y the same, flipped for targets.
-        const float mx = 2 * scaleX() / float(tw), my = 2 * scaleY() / float(th);
-        glUniform4f(locMap, mx, d ? -my : my, -1.0f, d ? 1.0f : -1.0f);
+        // Window points to clip space: the mapping's pixels over the target,
+        // (x * sx + ox) / tw * 2 - 1; y from the bottom the same, flipped for
+        // targets (their pixels start at the top, without bars).
+        const PixelMapping m = mapping();
+        const float mx = 2 * m.scaleX / float(tw), my = 2 * m.scaleY / float(th);
+        const float bx = 2 * m.offsetX / float(tw) - 1.0f, by = 2 * m.offsetY / float(th) - 1.0f;
+        glUniform4f(locMap, mx, d ? -my : my, bx, d ? 1.0f : by);
         levelBound = true;
     }
 
@@ -610,7 +612,7 @@ Size GlesRenderer::measureText(const std::string& text, const TextStyle& style) 
 }
 
 Texture* GlesRenderer::createTextureFromText(const std::string& text, const TextStyle& style) {
-    const float scale = impl_->textScale();
+    const float scale = impl_->mapping().textScale();
     Size pts = measureText(text, style);
     const int w = std::clamp(int(pts.width), 1, kMaxTextureSide), h = std::clamp(int(pts.height), 1, kMaxTextureSide);
     auto* d = new TexData();
@@ -721,10 +723,9 @@ void GlesRenderer::setClip(const Rect& rect) {
         next.hasClip = false;
     } else {
         // The software renderer's pixel rectangle, rounded the same way.
-        const float sx = impl.scaleX(), sy = impl.scaleY();
-        const float th = float(impl.targetHeight());
-        const float x0 = rect.minX() * sx, y0 = th - rect.maxY() * sy;
-        const float x1 = rect.maxX() * sx, y1 = th - rect.minY() * sy;
+        const PixelMapping m = impl.mapping();
+        const float x0 = m.pixelX(rect.minX()), y0 = m.pixelY(rect.maxY());
+        const float x1 = m.pixelX(rect.maxX()), y1 = m.pixelY(rect.minY());
         const int ix0 = int(std::lround(x0)), iy0 = int(std::lround(y0));
         next.clip = PixelRect{ix0, iy0, std::max(0, int(std::lround(x1)) - ix0), std::max(0, int(std::lround(y1)) - iy0)};
         next.hasClip = true;
@@ -808,10 +809,10 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
     const GLuint tex = impl.ensure(d);
     if (!tex) return;
     // Target pixels (origin top left), as the software renderer maps them.
-    const float sx = impl.scaleX(), sy = impl.scaleY(), th = float(impl.targetHeight());
+    const PixelMapping m = impl.mapping();
     float px[4] = {0, 0, 0, 0}, py[4] = {0, 0, 0, 0};
     if (vertexCount == 4)
-        for (int i = 0; i < 4; ++i) px[i] = vertices[i].x * sx, py[i] = th - vertices[i].y * sy;
+        for (int i = 0; i < 4; ++i) px[i] = m.pixelX(vertices[i].x), py[i] = m.pixelY(vertices[i].y);
     const AxisQuad q = axisQuad(px, py, vertices, vertexCount, indexCount, d->pw, d->ph);
     const GLint filter = texture && q.reduced ? GL_LINEAR : GL_NEAREST;
     impl.join(d, tex, blend, filter, size_t(vertexCount));
@@ -823,12 +824,12 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
             return;
         }
         float x = v.x, y = v.y, u = texture ? v.u : 0.5f, tv = texture ? v.v : 0.5f;
-        const float vx = v.x * sx, vy = th - v.y * sy;
+        const float vx = m.pixelX(v.x), vy = m.pixelY(v.y);
         if (std::fabs(vx) < 1e7f && std::fabs(vy) < 1e7f) {
             if (q.axis) {
                 // Corners on whole pixels, as the software renderer copies them.
-                x = float(std::lround(vx)) / sx;
-                y = (th - float(std::lround(vy))) / sy;
+                x = m.pointX(float(std::lround(vx)));
+                y = m.pointY(float(std::lround(vy)));
                 if (texture && !q.reduced) {
                     // Nearest texels stepped in 16.16 fixed point, as the
                     // software renderer enlarges: the same texel at ties.
@@ -839,8 +840,8 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
                 // The software renderer's triangles start from whole pixels
                 // and whole texels (its vertices are cut to integers): the
                 // same triangles cover the same pixels and sample alike.
-                x = std::trunc(vx) / sx;
-                y = (th - std::trunc(vy)) / sy;
+                x = m.pointX(std::trunc(vx));
+                y = m.pointY(std::trunc(vy));
                 if (texture) {
                     u = std::trunc(v.u * float(d->pw)) / float(d->pw);
                     tv = std::trunc(v.v * float(d->ph)) / float(d->ph);

@@ -2,8 +2,9 @@
 // GL context can be made. Only ES 2.0 calls and GLSL ES 1.00, so the same code
 // builds for Android and for Mesa. No SDL and no host code in here.
 //
-// Mapping: as the software renderer, window points go to target pixels at the
-// surface's pixels-per-point scale, y flipped against the target's height.
+// Mapping: as the software renderer, window points go to target pixels
+// through the GL view's viewport on the surface (PixelMapping.h), y flipped
+// against the target's height.
 // The surface is framebuffer 0 (origin bottom left); render targets are
 // framebuffer objects drawn upside down, so that their row 0 is the picture's
 // top row, as in every other texture, and glReadPixels returns them top first.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/GLView.h"
+#include "engine/render/PixelMapping.h"
 #include "engine/render/RenderTargetStack.h"
 #include "engine/render/image/Image.h"
 #include "engine/render/sdl/AxisQuad.h"
@@ -99,13 +100,6 @@ struct SdlRenderer::Impl {
         if (surface) SDL_FreeSurface(surface);
     }
 
-    Size design() const {
-        Size d = GLView::shared().designResolutionSize();
-        if (d.width <= 0 || d.height <= 0) d = Size(480, 320);
-        return d;
-    }
-    float scaleX() const { return float(outW) / design().width; }
-    float scaleY() const { return float(outH) / design().height; }
     // Size in pixels of the current target.
     int targetWidth() const {
         Picture* d = pictureOf(targets.current().target);
@@ -115,11 +109,11 @@ struct SdlRenderer::Impl {
         Picture* d = pictureOf(targets.current().target);
         return d ? d->ph : outH;
     }
-    void mapPoint(float x, float y, float& px, float& py) const {
-        px = x * scaleX();
-        py = float(targetHeight()) - y * scaleY();
+    PixelMapping mapping() const {
+        const GLView::Viewport v = GLView::shared().viewportOn(Size(float(outW), float(outH)));
+        return targets.current().target ? PixelMapping::inTarget(v, targetHeight())
+                                        : PixelMapping::onSurface(v, targetHeight());
     }
-    float textScale() const { return std::max(1.0f, std::max(scaleX(), scaleY())); }
 
     void bindTarget() {
         const RenderTargetStack::Entry& e = targets.current();
@@ -213,10 +207,10 @@ struct SdlRenderer::Impl {
 
     // verts = the vertices in the current target's pixels.
     void mapVertices(const Vertex* vertices, int count) {
+        const PixelMapping m = mapping();
         verts.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
-            float x, y;
-            mapPoint(vertices[i].x, vertices[i].y, x, y);
+            const float x = m.pixelX(vertices[i].x), y = m.pixelY(vertices[i].y);
             const Color4B& c = vertices[i].color;
             verts[size_t(i)] = SDL_Vertex{{x, y}, {c.r, c.g, c.b, c.a}, {vertices[i].u, vertices[i].v}};
         }
@@ -435,7 +429,7 @@ Size SdlRenderer::measureText(const std::string& text, const TextStyle& style) {
 Texture* SdlRenderer::createTextureFromText(const std::string& text, const TextStyle& style) {
     const Size pts = image::measureText(text, style);
     const int w = std::max(1, int(pts.width)), h = std::max(1, int(pts.height));
-    const float scale = impl_->textScale();
+    const float scale = impl_->mapping().textScale();
     const Image ink = image::rasterizeText(text, style, scale);
     SDL_Surface* box = ink.width > 0 ? sdl::surfaceFromImage(ink) : nullptr;
     if (!box) {
@@ -533,9 +527,9 @@ void SdlRenderer::setClip(const Rect& rect) {
     if (rect.size.width <= 0 || rect.size.height <= 0) {
         e.hasClip = false;
     } else {
-        float x0, y0, x1, y1;
-        impl_->mapPoint(rect.minX(), rect.maxY(), x0, y0);
-        impl_->mapPoint(rect.maxX(), rect.minY(), x1, y1);
+        const PixelMapping m = impl_->mapping();
+        const float x0 = m.pixelX(rect.minX()), y0 = m.pixelY(rect.maxY());
+        const float x1 = m.pixelX(rect.maxX()), y1 = m.pixelY(rect.minY());
         int ix0 = int(std::lround(x0)), iy0 = int(std::lround(y0));
         e.clip = PixelRect{ix0, iy0, std::max(0, int(std::lround(x1)) - ix0), std::max(0, int(std::lround(y1)) - iy0)};
         e.hasClip = true;

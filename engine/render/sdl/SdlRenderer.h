@@ -1,10 +1,10 @@
 // The SDL2 renderer: draws into a window's renderer or into an offscreen
 // software surface (no display needed). Callers do not need SDL's headers.
 //
-// Mapping: window points (origin bottom left) go to target pixels at the
-// surface's pixels-per-point scale (surface width / design width, surface
-// height / design height), y flipped against the target's height. For the
-// surface and for full-window render targets this is the exact-fit picture.
+// Mapping: window points (origin bottom left) go to target pixels through the
+// GL view's viewport on this renderer's surface (PixelMapping.h): its pixels
+// per point, and on the surface its bars (ShowAll), y flipped against the
+// target's height. Render targets take the scale from their own corner.
 //
 // Speed: an axis-aligned, unrotated textured quad is drawn with a plain copy
 // from a copy of the picture scaled once to the destination size (kept while
