@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,26 +27,9 @@ namespace {
 
 constexpr const char* kNoDisplay = "no display: run with --headless";
 
-// SIGTERM and SIGINT end the run as a closed window does. SDL's own handler
-// pushes an event (it allocates and locks) from inside the signal, which can
-// land in the middle of malloc; ours only sets a flag the loop reads.
-volatile std::sig_atomic_t quitSignalled = 0;
-
-void onQuitSignal(int) { quitSignalled = 1; }
-
-void takeQuitSignals() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    struct sigaction action {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
 }  // namespace
 
 int runDesktop(const Options& options, HostGame& game) {
-    takeQuitSignals();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::puts(kNoDisplay);
         return 3;
@@ -207,7 +189,6 @@ int runDesktop(const Options& options, HostGame& game) {
                 default: break;
             }
         }
-        if (quitSignalled) running = false;
         if (!running) break;
 
         Uint64 now = SDL_GetPerformanceCounter();
