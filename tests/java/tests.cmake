@@ -20,11 +20,17 @@ if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
   set_tests_properties(java_play PROPERTIES TIMEOUT 180)
   # The library as a device runs it: assets from a package the test builds,
-  # damaged packages, sound through Java, injected frame time (tests/java/device).
+  # the writable directory from Java, damaged packages, sound through Java,
+  # injected frame time (tests/java/device).
   add_test(NAME java_device
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/device/run_java_device.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
   set_tests_properties(java_device PROPERTIES TIMEOUT 240)
+  # 60 s of callbacks from a second Java thread while frames are drawn.
+  add_test(NAME java_flood
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/java/device/run_java_device.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
+            ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR} flood)
+  set_tests_properties(java_flood PROPERTIES TIMEOUT 180)
 endif()
 # Level 1 played from Java through GL, with an EGL context of the test's own
 # current on the thread that calls the natives (tests/java/gl). Needs the GLES

@@ -18,6 +18,7 @@
 #include "LumoButtonImage.h"
 #include "MainScreenScene.h"
 #include "PauseScene.h"
+#include "SplashActivity.h"
 #include "engine/base/Base.h"
 #include "engine/director/Director.h"
 #include "engine/jni/EngineNatives.h"
@@ -57,7 +58,9 @@ engine::Node* lowestListedObject(LevelScene* lvl) {
 }
 
 engine::Node* targetNode(const std::string& name) {
-    if (name == "mainPlay") {
+    if (name == "splashPlay") {
+        if (auto* s = running<SplashActivity>()) return s->playButton();
+    } else if (name == "mainPlay") {
         if (auto* m = running<MainScreenScene>()) return m->playButton();
     } else if (name == "mainSettings") {
         if (auto* m = running<MainScreenScene>()) return m->settingsItem();
@@ -172,6 +175,11 @@ JNIEXPORT jint JNICALL Java_hiddentest_PlayProbe_countLogContaining(JNIEnv* env,
 }
 
 JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_clearLog(JNIEnv*, jclass) { capturedLog().clear(); }
+
+// Off for a flood of callbacks: millions of lines, counted from the capture instead.
+JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_logToStderr(JNIEnv*, jclass, jboolean on) {
+    engine::Log::setStderrEnabled(on == JNI_TRUE);
+}
 
 JNIEXPORT jint JNICALL Java_hiddentest_PlayProbe_takeMessageBoxes(JNIEnv*, jclass) {
     return jint(engine::takeMessageBoxes().size());

@@ -25,6 +25,8 @@ final class PlayProbe {
     static native double gameTime();
     static native int countLogContaining(String text);
     static native void clearLog();
+    /** Whether log lines also go to standard error (they always reach the capture). */
+    static native void logToStderr(boolean on);
     static native int takeMessageBoxes();
     /** The random source made deterministic, as the headless host's `seed N`. */
     static native void seed(long seed);

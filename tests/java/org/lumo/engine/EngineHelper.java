@@ -4,6 +4,7 @@ import hiddentest.Recorder;
 
 /** Stand-in for the engine's Java helper (message boxes). */
 public class EngineHelper {
+    public static native void nativeSetWritablePath(String dir);
     public static native void nativeSetApkPath(String path);
     public static native void nativeOnLowMemory();
 
