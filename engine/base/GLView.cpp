@@ -40,10 +40,11 @@ GLView::Viewport GLView::viewportOn(Size surface) const {
     float sx = surface.width / design_.width;
     float sy = surface.height / design_.height;
     // The design area is the surface: no rounding left over as an offset.
-    if (policy_ == Policy::ExactFit) return Viewport{sx, sy, 0, 0};
+    if (policy_ == Policy::ExactFit) return Viewport{sx, sy, 0, 0, surface.width, surface.height};
     if (policy_ == Policy::ShowAll) sx = sy = std::min(sx, sy);
     if (policy_ == Policy::NoBorder) sx = sy = std::max(sx, sy);
-    return Viewport{sx, sy, (surface.width - design_.width * sx) / 2, (surface.height - design_.height * sy) / 2};
+    const float w = design_.width * sx, h = design_.height * sy;
+    return Viewport{sx, sy, (surface.width - w) / 2, (surface.height - h) / 2, w, h};
 }
 
 Point GLView::surfaceToWindow(Point p) const {

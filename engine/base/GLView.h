@@ -15,12 +15,15 @@ public:
     // cover, centred, the overhang cut off.
     enum class Policy { ExactFit, ShowAll, NoBorder };
 
-    // Where the design area lies in a surface: pixels per point, and the
-    // surface pixels left of and above it (each bar; the bars on either side
-    // are equal, negative where NoBorder cuts). ExactFit has no offsets.
+    // Where the design area lies in a surface: pixels per point, the surface
+    // pixels left of and above it (each bar; the bars on either side are
+    // equal, negative where NoBorder cuts), and its size in pixels: what a
+    // picture of the whole window takes. ExactFit has no offsets, and its
+    // area is the surface's size to the bit.
     struct Viewport {
         float scaleX = 1, scaleY = 1;
         float offsetX = 0, offsetY = 0;
+        float widthPixels = 0, heightPixels = 0;
     };
 
     static GLView& shared();

@@ -135,8 +135,8 @@ struct TransitionScene::Impl : public Ref {
     // has no render targets (callers then draw the scene directly).
     Texture* capture(Renderer& r, Scene* scene, Texture*& picture) {
         if (!scene) return nullptr;
-        Size px = r.surfacePixels();
-        int w = std::max(1, int(px.width)), h = std::max(1, int(px.height));
+        const GLView::Viewport view = GLView::shared().viewportOn(r.surfacePixels());
+        const int w = std::max(1, int(std::lround(view.widthPixels))), h = std::max(1, int(std::lround(view.heightPixels)));
         if (picture && (picture->width() != w || picture->height() != h)) {
             picture->release();
             picture = nullptr;

@@ -381,9 +381,9 @@ void Node::visitThroughGrid(Renderer& r, const AffineTransform& world, float opa
     if (content.width <= 0 || content.height <= 0) content = contentSize_;
     if (content.width <= 0 || content.height <= 0) content = win;
     if (win.width <= 0 || win.height <= 0) return;
-    Size surface = r.surfacePixels();
-    int w = std::max(1, int(std::lround(content.width * surface.width / win.width)));
-    int h = std::max(1, int(std::lround(content.height * surface.height / win.height)));
+    const GLView::Viewport view = GLView::shared().viewportOn(r.surfacePixels());
+    int w = std::max(1, int(std::lround(content.width * view.widthPixels / win.width)));
+    int h = std::max(1, int(std::lround(content.height * view.heightPixels / win.height)));
     if (!gridTarget_ || gridTarget_->width() != w || gridTarget_->height() != h) {
         if (gridTarget_) gridTarget_->release();
         gridTarget_ = r.createRenderTarget(w, h);

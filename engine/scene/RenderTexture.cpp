@@ -13,11 +13,9 @@ RenderTexture* RenderTexture::create(int widthPoints, int heightPoints) {
         return nullptr;
     }
     Renderer& r = renderer();
-    Size win = GLView::shared().designResolutionSize();
-    Size surface = r.surfacePixels();
-    float sx = win.width > 0 ? surface.width / win.width : 1, sy = win.height > 0 ? surface.height / win.height : 1;
-    int w = std::max(1, int(std::lround(float(widthPoints) * sx)));
-    int h = std::max(1, int(std::lround(float(heightPoints) * sy)));
+    const GLView::Viewport view = GLView::shared().viewportOn(r.surfacePixels());
+    int w = std::max(1, int(std::lround(float(widthPoints) * view.scaleX)));
+    int h = std::max(1, int(std::lround(float(heightPoints) * view.scaleY)));
     Texture* target = r.createRenderTarget(w, h);
     if (!target) {
         ENGINE_LOG("RenderTexture: the renderer gave no %d x %d target", w, h);
@@ -67,8 +65,9 @@ bool RenderTexture::saveToFile(const std::string& fileName) const {
 
 Image captureNode(Node* root) {
     Renderer& r = renderer();
-    Size surface = r.surfacePixels();
-    Texture* target = r.createRenderTarget(int(surface.width), int(surface.height));
+    // The window's picture: the design area's pixels, without bars.
+    const GLView::Viewport view = GLView::shared().viewportOn(r.surfacePixels());
+    Texture* target = r.createRenderTarget(int(std::lround(view.widthPixels)), int(std::lround(view.heightPixels)));
     if (!target) {
         ENGINE_LOG("captureNode: the renderer gave no target");
         return r.readSurface();

@@ -1,6 +1,7 @@
 // The SDL renderer on its offscreen software target: mapping of window points,
 // textured quads on both drawing paths, blending, clipping, render targets,
-// read-back and PNG files.
+// read-back and PNG files, the scaled copies kept, and the picture under each
+// resolution policy against the touch path.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -303,7 +304,9 @@ TEST(SdlRenderViewport, ThePictureSitsWhereThePolicyPutsItAndTouchesHitWhatIsDra
         setRenderer(sdl.get());
         {
             letterbox::Scene scene(*sdl);
-            letterbox::expectPicture(c, scene, scene.draw(*sdl));
+            const Image shot = scene.draw(*sdl);
+            letterbox::expectPicture(c, scene, shot);
+            letterbox::expectWindowPicture(c, scene, shot);
             letterbox::expectTouchesHit(c, scene);
         }
         setRenderer(previous);
@@ -489,6 +492,27 @@ TEST_F(SdlRenderTest, ScaledCopiesStayWithinTheirBudget) {
     r->setScaledCopyBudget(0);
     drawAndCheck(0);
     EXPECT_EQ(r->scaledCopyBytes(), 3 * copy);
+}
+
+TEST_F(SdlRenderTest, APictureKeepsCopiesOfItsFourLatestDrawnSizes) {
+    Texture* t = keep(r->createTextureFromImage(solidImage(8, 8, Color4B{255, 0, 0, 255})));
+    // Sizes in points, 10 high and 10 to 50 wide; two pixels a point on this
+    // surface, so copies of 20 x 20 .. 100 x 20 pixels: 400, 800, 1200, 1600
+    // and 2000 pixels of four bytes.
+    auto drawAt = [&](int size) {
+        r->beginFrame();
+        draw(t, quad(0, 0, 10.0f * float(size), 10));
+        EXPECT_TRUE(near(pixel(r->readSurface(), 10, 630), {255, 0, 0, 255})) << "size " << size;
+    };
+    for (int size = 1; size <= 5; ++size) drawAt(size);
+    EXPECT_EQ(r->scaledCopyBytes(), size_t(800 + 1200 + 1600 + 2000) * 4) << "the first size went";
+    drawAt(1);
+    EXPECT_EQ(r->scaledCopyBytes(), size_t(1200 + 1600 + 2000 + 400) * 4) << "made again, in place of the second";
+    drawAt(3);  // kept: drawn from its copy, and now the latest drawn
+    EXPECT_EQ(r->scaledCopyBytes(), size_t(1200 + 1600 + 2000 + 400) * 4);
+    drawAt(2);
+    EXPECT_EQ(r->scaledCopyBytes(), size_t(2000 + 400 + 1200 + 800) * 4)
+        << "the least recently drawn (the fourth) went, not the oldest made (the third)";
 }
 
 TEST_F(SdlRenderTest, OpacityTintAndBlendModesMixAsStated) {

@@ -317,6 +317,39 @@ TEST_F(TransitionPictureTest, FlipsShowTheIncomingSceneTheRightWayRound) {
     }
 }
 
+// A transition's pictures of its scenes are the window's own under every
+// policy: half way through a cross-fade (the incoming scene captured, at half
+// opacity over the outgoing one) is the mean of the two scenes drawn
+// directly, bars and all.
+TEST_F(TransitionPictureTest, CapturedScenesFillTheDesignAreaUnderEveryPolicy) {
+    struct Case {
+        const char* name;
+        int w, h;
+        GLView::Policy policy;
+    } cases[] = {
+        {"600x300 show all", 600, 300, GLView::Policy::ShowAll},
+        {"480x640 show all", 480, 640, GLView::Policy::ShowAll},
+        {"600x300 exact fit", 600, 300, GLView::Policy::ExactFit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLView::shared().setFrameSize(float(c.w), float(c.h));
+        GLView::shared().setDesignResolutionSize(480, 320, c.policy);
+        sdl_ = SdlRenderer::createOffscreen(c.w, c.h);
+        ASSERT_NE(sdl_, nullptr);
+        setRenderer(sdl_.get());
+        Run run = startRun(TransitionKind::CrossFade);
+        frames(30);
+        ASSERT_NEAR(run.transition->progress(), 0.5f, 0.01f);
+        Image mean = run.outPicture;
+        for (size_t i = 0; i < mean.rgba.size(); ++i)
+            mean.rgba[i] = uint8_t((int(run.outPicture.rgba[i]) + int(run.inPicture.rgba[i]) + 1) / 2);
+        EXPECT_LT(meanAbsDiff(shotOfRunning(), mean), 2.0);
+        endRun(run);
+        TextureCache::shared().removeAll();
+    }
+}
+
 TEST_F(TransitionPictureTest, CrossFadeBlendsAndTurnOffTilesMixesAboutHalf) {
     Run fade = startRun(TransitionKind::CrossFade);
     frames(30);

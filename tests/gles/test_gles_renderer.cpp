@@ -1,7 +1,8 @@
 // The GL renderer against the software one: blend modes, orientation of the
 // surface and of render targets, clipping, sampling of odd-sized and scaled
-// pictures, batching into draw calls, uploads of a steady frame, and a
-// context lost and made anew. Every test ends with no GL error left behind.
+// pictures, batching into draw calls, uploads of a steady frame, a context
+// lost and made anew, and the picture under each resolution policy against
+// the touch path. Every test ends with no GL error left behind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -212,7 +213,9 @@ TEST(GlesRendererViewport, ThePictureSitsWhereThePolicyPutsItAndTouchesHitWhatIs
         ASSERT_NE(target.gl, nullptr);
         {
             letterbox::Scene scene(*target.gl);
-            letterbox::expectPicture(c, scene, scene.draw(*target.gl));
+            const Image shot = scene.draw(*target.gl);
+            letterbox::expectPicture(c, scene, shot);
+            letterbox::expectWindowPicture(c, scene, shot);
             letterbox::expectTouchesHit(c, scene);
         }
         EXPECT_EQ(gltest::pendingGlErrors(), 0) << "GL errors left behind";

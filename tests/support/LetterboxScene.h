@@ -2,7 +2,8 @@
 // from the design's, for the renderers' tests: the picture must sit where the
 // policy puts the design area (centred between clear bars for ShowAll), and a
 // touch at the centre of a drawn box must come back, through the touch path
-// (Touch::location, GLView::surfaceToWindow), on the node that drew it.
+// (Touch::location, GLView::surfaceToWindow), on the node that drew it; and
+// a picture of the whole window is the design area's, without the bars.
 //
 // The scene on the 480 x 320 design: a grey background over the whole design
 // area, a red and a green box in opposite corners, a yellow picture in the
@@ -171,6 +172,24 @@ inline void expectPicture(const Case& c, const Scene& scene, const Image& shot) 
         }
     }
     EXPECT_EQ(wrong, 0) << c.name << ": pixels off their region's colour, the first: " << first;
+}
+
+// The window's picture (captureNode, the share picture) is the design area
+// alone, without bars: the same pixels as that part of the surface.
+inline void expectWindowPicture(const Case& c, const Scene& scene, const Image& shot) {
+    const Image window = captureNode(scene.root);
+    const int w = int(c.design.x1 - c.design.x0), h = int(c.design.y1 - c.design.y0);
+    ASSERT_EQ(window.width, w) << c.name;
+    ASSERT_EQ(window.height, h) << c.name;
+    const int left = int(c.design.x0), top = int(c.design.y0);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* a = window.rgba.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+            const uint8_t* b = shot.rgba.data() + (size_t(y + top) * size_t(shot.width) + size_t(x + left)) * 4;
+            wrong += a[0] != b[0] || a[1] != b[1] || a[2] != b[2] || a[3] != b[3];
+        }
+    EXPECT_EQ(wrong, 0) << c.name << ": pixels of the window's picture unlike the surface's design area";
 }
 
 // A touch at the centre pixel of each box lands, in window points, inside
