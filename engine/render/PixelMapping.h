@@ -17,11 +17,12 @@ struct PixelMapping {
     float offsetX = 0, offsetY = 0;  // the left bar; the bottom bar, equal to the top one
     float height = 0;                // the target's height in pixels
 
-    static PixelMapping onSurface(const GLView::Viewport& v, int heightPixels) {
-        return PixelMapping{v.scaleX, v.scaleY, v.offsetX, v.offsetY, float(heightPixels)};
-    }
-    static PixelMapping inTarget(const GLView::Viewport& v, int heightPixels) {
-        return PixelMapping{v.scaleX, v.scaleY, 0, 0, float(heightPixels)};
+    // For a renderer whose surface is surfacePixels, drawing into the surface
+    // or into a render target targetHeight pixels high.
+    static PixelMapping of(Size surfacePixels, bool renderTarget, int targetHeight) {
+        const GLView::Viewport v = GLView::shared().viewportOn(surfacePixels);
+        if (renderTarget) return PixelMapping{v.scaleX, v.scaleY, 0, 0, float(targetHeight)};
+        return PixelMapping{v.scaleX, v.scaleY, v.offsetX, v.offsetY, float(targetHeight)};
     }
     // The renderers' text is rasterised this fine (never coarser than a pixel a point).
     float textScale() const { return std::max(1.0f, std::max(scaleX, scaleY)); }

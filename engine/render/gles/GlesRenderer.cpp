@@ -11,7 +11,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/base/GLView.h"
 #include "engine/render/PixelMapping.h"
 #include "engine/render/RenderTargetStack.h"
 
@@ -143,9 +142,7 @@ struct GlesRenderer::Impl {
     }
 
     PixelMapping mapping() const {
-        const GLView::Viewport v = GLView::shared().viewportOn(Size(float(outW), float(outH)));
-        return targets.current().target ? PixelMapping::inTarget(v, targetHeight())
-                                        : PixelMapping::onSurface(v, targetHeight());
+        return PixelMapping::of(Size(float(outW), float(outH)), targets.current().target != nullptr, targetHeight());
     }
     int targetWidth() const {
         TexData* d = dataOf(targets.current().target);

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/GLView.h"
 #include "engine/render/PixelMapping.h"
 #include "engine/render/RenderTargetStack.h"
 #include "engine/render/image/Image.h"
@@ -110,9 +109,7 @@ struct SdlRenderer::Impl {
         return d ? d->ph : outH;
     }
     PixelMapping mapping() const {
-        const GLView::Viewport v = GLView::shared().viewportOn(Size(float(outW), float(outH)));
-        return targets.current().target ? PixelMapping::inTarget(v, targetHeight())
-                                        : PixelMapping::onSurface(v, targetHeight());
+        return PixelMapping::of(Size(float(outW), float(outH)), targets.current().target != nullptr, targetHeight());
     }
 
     void bindTarget() {
