@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -51,7 +52,9 @@ inline SDL_Texture* plainCopyOf(engine::SdlRenderer& r, engine::Texture* t) {
     return copy;
 }
 
-// Seconds per iteration of each finished benchmark, by function name.
+// Seconds per iteration of each finished benchmark, by function name: the
+// median over its repetitions (one run without --benchmark_repetitions), so a
+// moment of interference on a shared machine does not decide a ratio.
 struct Timing {
     double real = 0;
     double cpu = 0;
@@ -62,17 +65,28 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.iterations <= 0 || r.error_occurred) continue;
-            Timing& t = timings_[r.run_name.function_name];
-            t.real = r.real_accumulated_time / double(r.iterations);
-            t.cpu = r.cpu_accumulated_time / double(r.iterations);
+            Samples& s = samples_[r.run_name.function_name];
+            s.real.push_back(r.real_accumulated_time / double(r.iterations));
+            s.cpu.push_back(r.cpu_accumulated_time / double(r.iterations));
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    bool has(const std::string& name) const { return timings_.count(name) > 0; }
-    const Timing& operator[](const std::string& name) const { return timings_.at(name); }
+    bool has(const std::string& name) const { return samples_.count(name) > 0; }
+    Timing operator[](const std::string& name) const {
+        const Samples& s = samples_.at(name);
+        return Timing{median(s.real), median(s.cpu)};
+    }
 
 private:
-    std::map<std::string, Timing> timings_;
+    struct Samples {
+        std::vector<double> real, cpu;
+    };
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    std::map<std::string, Samples> samples_;
 };
 
 // Runs the benchmarks the command line selects; false when --help or a bad

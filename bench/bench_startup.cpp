@@ -6,7 +6,7 @@
 //
 // Against: decoding the same pictures the splash shows with plain libspng,
 // the least any start-up must do. Prints start-up / decode (target <= 1.25)
-// in CPU time, then in wall-clock time.
+// in CPU time, then in wall-clock time, each the median of nine repetitions.
 #include "engine/render/image/PngDecoders.h"
 
 #include <cstdio>
@@ -41,7 +41,7 @@ void BM_StartupToSplashFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StartupToSplashFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_StartupToSplashFrame)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(9);
 
 void BM_DecodeSplashPictures(benchmark::State& state) {
     game();  // the same assets directory
@@ -68,7 +68,7 @@ void BM_DecodeSplashPictures(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_DecodeSplashPictures)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DecodeSplashPictures)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(9);
 
 }  // namespace
 
