@@ -340,25 +340,21 @@ struct GlesRenderer::Impl {
         return d->tex;
     }
 
-    // The text laid out in a box of w x h pixels: one line centred, boxed
-    // text by its alignment, as the software renderer places it.
+    // The text's pixels in the w x h pixels its texture was made with. The
+    // picture source lays the text out in its box already; a picture a pixel
+    // off that size (rounding) is copied in from the top left.
     Image rasterize(const std::string& text, const TextStyle& style, float scale, int w, int h) {
+        Image ink = pictures && !text.empty() ? pictures->rasterizeText(text, style, scale) : Image{};
+        const bool whole = ink.width > 0 && ink.height > 0 && ink.rgba.size() >= size_t(ink.width) * ink.height * 4;
+        if (whole && ink.width == w && ink.height == h) return ink;
         Image box;
         box.width = w;
         box.height = h;
         box.rgba.assign(size_t(w) * size_t(h) * 4, 0);
-        if (!pictures || text.empty()) return box;
-        Image line = pictures->rasterizeText(text, style, scale);
-        if (line.width <= 0 || line.height <= 0 || line.rgba.size() < size_t(line.width) * line.height * 4) return box;
-        int dx = (w - line.width) / 2;
-        if (style.dimensions.width > 0) dx = style.alignment == 0 ? 0 : style.alignment == 2 ? w - line.width : dx;
-        for (int y = 0; y < std::min(h, line.height); ++y) {
-            for (int x = 0; x < line.width; ++x) {
-                const int tx = x + dx;
-                if (tx < 0 || tx >= w) continue;
-                std::memcpy(&box.rgba[(size_t(y) * w + tx) * 4], &line.rgba[(size_t(y) * line.width + x) * 4], 4);
-            }
-        }
+        if (!whole) return box;
+        const int cols = std::min(w, ink.width);
+        for (int y = 0; y < std::min(h, ink.height); ++y)
+            std::memcpy(&box.rgba[size_t(y) * w * 4], &ink.rgba[size_t(y) * ink.width * 4], size_t(cols) * 4);
         return box;
     }
 
