@@ -145,7 +145,7 @@ int parseScaleText(const char* text) {
 
 int applicationsCreated() { return g_created; }
 
-void resetForTests() {
+void endApplication() {
     delete g_app;
     g_app = nullptr;
 }

@@ -33,6 +33,6 @@ int parseScaleText(const char* text);
 int applicationsCreated();
 // Deletes the application object so that the next rendererInit is a first
 // launch again (tests that boot the game more than once per process).
-void resetForTests();
+void endApplication();
 
 }  // namespace GameEntry

@@ -82,10 +82,10 @@ public:
     // renderer; the stored settings stay on disk.
     void stop() {
         if (!renderer_) return;
-        engine::resetEngineForTests();  // textures go while their renderer is still set
-        GameEntry::resetForTests();
+        engine::resetEngine();  // textures go while their renderer is still set
+        GameEntry::endApplication();
         resetGlobalState();
-        engine::Settings::shared().clearForTests();
+        engine::Settings::shared().close();
         audio_.takeCalls();
         engine::setRenderer(nullptr);
         renderer_.reset();

@@ -112,7 +112,7 @@ struct Fixture {
 
     // Shows out alone, or a transition of kind from out to in held at progress.
     void show(const TransitionKind* kind, float progress) {
-        Director::shared().resetForTests();
+        Director::shared().reset();
         Director::shared().setOpenGLView(&GLView::shared());
         Director::shared().runWithScene(out);
         Director::shared().drawFrame(kStep);

@@ -112,10 +112,10 @@ public:
         }
     }
     ~Game() {
-        resetEngineForTests();  // textures go while their renderer is still set
-        GameEntry::resetForTests();
+        resetEngine();  // textures go while their renderer is still set
+        GameEntry::endApplication();
         resetGlobalState();
-        Settings::shared().clearForTests();
+        Settings::shared().close();
         setRenderer(nullptr);
     }
     void frame() { Director::shared().drawFrame(kStep); }

@@ -293,7 +293,8 @@ public:
         std::string text() const;  // as in the file: "12", "0.91", "true"
     };
     const std::map<std::string, Value>& values() const { return values_; }
-    void clearForTests();
+    // Back to closed: no file, no values; the next open starts afresh.
+    void close();
 
 private:
     enum class Mode { Closed, Memory, ReadOnly, File };

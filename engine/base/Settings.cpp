@@ -398,7 +398,7 @@ bool Settings::flush() {
     return ok;
 }
 
-void Settings::clearForTests() {
+void Settings::close() {
     mode_ = Mode::Closed;
     unusable_.clear();
     path_.clear();

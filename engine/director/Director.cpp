@@ -266,7 +266,7 @@ void Director::setGLDefaultValues() {
     if (Renderer* r = rendererOrNull()) r->setClip(Rect());
 }
 
-void Director::resetForTests() {
+void Director::reset() {
     releaseAll(running_, stack_);
     next_ = nullptr;
     sendCleanup_ = false;
@@ -291,8 +291,8 @@ void Director::resetForTests() {
     engineThread_.store(std::this_thread::get_id());
 }
 
-void resetEngineForTests() {
-    Director::shared().resetForTests();
+void resetEngine() {
+    Director::shared().reset();
     AutoreleasePool::shared().drain();
     ActionManager::shared().removeAll();
     Scheduler::shared().removeAll();

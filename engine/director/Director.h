@@ -107,8 +107,8 @@ public:
     // Restores default drawing state after a lost GL context (our backend keeps
     // its textures, so this only resets state).
     void setGLDefaultValues();
-    // Forget everything (tests).
-    void resetForTests();
+    // Back to its start: no scenes, no queued calls, default state.
+    void reset();
 
 private:
     void emptyStack();
@@ -187,6 +187,6 @@ std::vector<MessageBoxRecord> takeMessageBoxes();
 // handlers, sprite frames or textures (the latter only while a renderer is
 // set), the GL view unset. For programs that boot an application repeatedly
 // in one process (tests, benchmarks).
-void resetEngineForTests();
+void resetEngine();
 
 }  // namespace engine

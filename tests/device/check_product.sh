@@ -29,7 +29,7 @@ report() {  # what, list
 
 report "needs SDL" "$(echo "$needed" | grep -iE '^libSDL' || true)"
 report "takes SDL symbols" "$(echo "$undefined" | grep -E '^(SDL_|IMG_|TTF_|Mix_)' || true)"
-machinery='engine::host::|RecordingAudioEngine|engine::jni::takeRecords|engine::takeMessageBoxes|engine::Log::takeCaptured|engine::Log::startCapture|GameHost|addDumpContributor|runHeadless|runDesktop|dumpJson|ScriptRunner|SdlRenderer|SdlAudio|testing::|benchmark::'
+machinery='engine::host::|RecordingAudioEngine|engine::jni::takeRecords|engine::takeMessageBoxes|engine::Log::takeCaptured|engine::Log::startCapture|GameHost|addDumpContributor|runHeadless|runDesktop|dumpJson|ScriptRunner|SdlRenderer|SdlAudio|testing::|benchmark::|ForTests'
 report "defines test or host machinery" "$(echo "$defined" | grep -E "$machinery" || true)"
 report "expects test or host machinery from elsewhere" \
   "$(echo "$undefined" | c++filt | grep -E "$machinery" || true)"

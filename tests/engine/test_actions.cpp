@@ -645,7 +645,7 @@ public:
 };
 
 TEST_F(ActionsTest, CallBackReplacesTheSceneAndTheOldOneIsFreed) {
-    Director::shared().resetForTests();
+    Director::shared().reset();
     bool oldChildGone = false;
     Scene* first = Scene::create();
     Probe* child = Probe::make(&oldChildGone);
@@ -663,7 +663,7 @@ TEST_F(ActionsTest, CallBackReplacesTheSceneAndTheOldOneIsFreed) {
     EXPECT_EQ(Director::shared().getRunningScene(), sw->next);
     for (int i = 0; i < 10; ++i) Director::shared().drawFrame(1.0f / 60);
     EXPECT_EQ(sw->calls, 1);
-    Director::shared().resetForTests();
+    Director::shared().reset();
 }
 
 // ------------------------------------------------------------------ frame animation

@@ -194,7 +194,7 @@ TEST_F(AssetsManifest, ParticleFilesRunAndRemoveThemselves) {
         Texture* tex = TextureCache::shared().addImage(def.textureFileName);
         EXPECT_FALSE(tex->isPlaceholder);
 
-        Director::shared().resetForTests();
+        Director::shared().reset();
         Director::shared().setOpenGLView(&GLView::shared());
         Scene* scene = Scene::create();
         ParticleSystem* ps = ParticleSystem::create(c.file);
@@ -216,7 +216,7 @@ TEST_F(AssetsManifest, ParticleFilesRunAndRemoveThemselves) {
         EXPECT_LE(gone, c.maxSeconds) << "removed after " << gone << " s";
         EXPECT_GT(gone, 0) << "never removed itself";
         ps->release();
-        Director::shared().resetForTests();
+        Director::shared().reset();
     }
     EXPECT_EQ(loggedWith("particle file"), std::vector<std::string>{});
     EXPECT_EQ(loggedWith("missing file"), std::vector<std::string>{});

@@ -93,7 +93,7 @@ TEST(RefTest, ObjectAutoreleasedByADestructorWaitsForTheNextDrain) {
 }
 
 TEST(RefTest, FrameEndKillsUnretainedFactoryResultsButChildrenLiveWithParent) {
-    Director::shared().resetForTests();
+    Director::shared().reset();
     bool strayDead = false, parentDead = false, childDead = false;
     auto* stray = createAutoreleased<Watched>();
     stray->dead = &strayDead;

@@ -63,12 +63,12 @@ private:
 class DirectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Director::shared().resetForTests();
+        Director::shared().reset();
         GLView::shared().reset();
         Log::startCapture();
     }
     void TearDown() override {
-        Director::shared().resetForTests();
+        Director::shared().reset();
         AutoreleasePool::shared().drain();
         Scheduler::shared().removeAll();
         ActionManager::shared().removeAll();
@@ -161,7 +161,7 @@ TEST_F(DirectorTest, SceneChangesGiveTheseLifecycleCalls) {
         Scene* want = *c.running ? stages_.at(c.running) : nullptr;
         EXPECT_EQ(d().getRunningScene(), want);
         if (want) { EXPECT_TRUE(want->isRunning()); }
-        d().resetForTests();
+        d().reset();
         AutoreleasePool::shared().drain();
         log_.clear();
         stages_.clear();
@@ -250,7 +250,7 @@ TEST_F(DirectorTest, ConstructionHookRunsForEverySceneUntilReset) {
     EXPECT_EQ(built[0], a);
     EXPECT_EQ(built[1], b);
     EXPECT_EQ(b->getAnchorPoint(), Point(0.5f, 1.0f));
-    d().resetForTests();
+    d().reset();
     Scene::create();
     EXPECT_EQ(built.size(), 2u);
 }
@@ -354,7 +354,7 @@ TEST_F(DirectorTest, FrameEndDrainsThePool) {
     const uint64_t before = d().frameCount();
     frame(2);
     EXPECT_EQ(d().frameCount(), before + 2);
-    d().resetForTests();
+    d().reset();
     EXPECT_TRUE(keptDead) << "the scene took its child with it";
 }
 
@@ -405,7 +405,7 @@ TEST_F(DirectorTest, ResetForgetsStackQueueHooksAndFlags) {
     d().stopAnimation();
     d().setDrawingEnabled(true);
     d().runOnEngineThread([&] { ++called; });
-    d().resetForTests();
+    d().reset();
     EXPECT_EQ(d().stackDepth(), 0u);
     EXPECT_EQ(d().getRunningScene(), nullptr);
     EXPECT_FALSE(d().isPaused());

@@ -21,7 +21,7 @@ using engine::Scheduler;
 class FrameClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Director::shared().resetForTests();
+        Director::shared().reset();
         Director::shared().setEngineThreadToCurrent();
         engine::jni::setFrameClock([this] { return now_; });
         id_ = Scheduler::shared().schedulePerFrame([this](float dt) { steps_.push_back(dt); });
@@ -29,7 +29,7 @@ protected:
     void TearDown() override {
         Scheduler::shared().unschedulePerFrame(id_);
         engine::jni::setFrameClock(nullptr);
-        Director::shared().resetForTests();
+        Director::shared().reset();
     }
     // Advances the injected clock by `ms` and renders one frame.
     void frameAfter(double ms) {
@@ -90,7 +90,7 @@ TEST_F(FrameClockTest, ResumeForgetsTheTimeInTheBackground) {
 
 TEST(HandOverQueue, AFullQueueHoldsTheCallerUntilTheNextFrameAndKeepsOrder) {
     Director& d = Director::shared();
-    d.resetForTests();
+    d.reset();
     d.setEngineThreadToCurrent();
     const size_t total = Director::kMaxPendingCalls * 3 + 17;
     std::vector<size_t> ran;
@@ -118,7 +118,7 @@ TEST(HandOverQueue, AFullQueueHoldsTheCallerUntilTheNextFrameAndKeepsOrder) {
     for (size_t i = 0; i < total; ++i) ASSERT_EQ(ran[i], i) << "once each, in order";
     // The engine thread itself never waits, even past the bound.
     for (size_t i = 0; i < Director::kMaxPendingCalls + 5; ++i) d.runOnEngineThread([] {});
-    d.resetForTests();
+    d.reset();
 }
 
 }  // namespace

@@ -162,12 +162,12 @@ public:
 
 TEST(HostDump, HoldsSceneStateSettingsAndWhatHappenedSinceTheLastDump) {
     Director& d = Director::shared();
-    d.resetForTests();
+    d.reset();
     GLView::shared().setDesignResolutionSize(480, 320, GLView::Policy::ExactFit);
     auto dir = std::filesystem::temp_directory_path() / ("host_dump_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Settings& settings = Settings::shared();
-    settings.clearForTests();
+    settings.close();
     settings.open(dir.string());
     settings.setInt("a", 120);
     settings.setBool("Ad_Gravity_Bottom", true);
@@ -215,8 +215,8 @@ TEST(HostDump, HoldsSceneStateSettingsAndWhatHappenedSinceTheLastDump) {
     EXPECT_NE(second.find(R"("log":[],"audio":[],"java":[])"), std::string::npos) << "lists restart empty: " << second;
 
     setAudioEngine(nullptr);
-    d.resetForTests();
-    settings.clearForTests();
+    d.reset();
+    settings.close();
     std::filesystem::remove_all(dir);
 }
 
@@ -242,11 +242,11 @@ TEST(HostSettings, ASecondInstanceOnOneDirectoryStoresNothingAndSaysWhoKeepsProg
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Settings& settings = Settings::shared();
-    settings.clearForTests();
+    settings.close();
     settings.open(dir.string());
     settings.setInt("a", 120);
     ASSERT_TRUE(settings.flush());
-    settings.clearForTests();
+    settings.close();
     const std::string stored = fileText(dir / "settings.txt");
 
     int ready[2], done[2];
@@ -291,13 +291,13 @@ TEST(HostSettings, ASecondInstanceOnOneDirectoryStoresNothingAndSaysWhoKeepsProg
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 
     // With the first instance gone, the next one stores again.
-    settings.clearForTests();
+    settings.close();
     files::DirectoryLock next;
     openSettingsForOneInstance(dir.string(), next);
     EXPECT_TRUE(next.held());
     EXPECT_TRUE(settings.isWritable());
 
-    settings.clearForTests();
+    settings.close();
     std::filesystem::remove_all(dir);
 }
 

@@ -43,11 +43,11 @@ protected:
         dir_ = makeTempDir();
         FileUtils::setAssetsDir(dir_);
         Random::seed(1234);
-        Director::shared().resetForTests();
+        Director::shared().reset();
         Director::shared().setOpenGLView(&GLView::shared());
     }
     void TearDown() override {
-        Director::shared().resetForTests();
+        Director::shared().reset();
         Random::useSystem();
         SceneTest::TearDown();
     }

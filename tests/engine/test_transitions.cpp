@@ -104,13 +104,13 @@ class TransitionTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        Director::shared().resetForTests();
+        Director::shared().reset();
         Director::shared().setOpenGLView(&GLView::shared());
         TouchDispatcher::shared().setEnabled(true);
         Random::seed(7);
     }
     void TearDown() override {
-        Director::shared().resetForTests();
+        Director::shared().reset();
         TouchDispatcher::shared().setEnabled(true);
         Random::useSystem();
         SceneTest::TearDown();
@@ -146,7 +146,7 @@ protected:
     }
     void TearDown() override {
         // Textures made by this renderer go before it does.
-        Director::shared().resetForTests();
+        Director::shared().reset();
         AutoreleasePool::shared().drain();
         TextureCache::shared().removeAll();
         setRenderer(&renderer);
@@ -184,7 +184,7 @@ protected:
         return run;
     }
     void endRun(Run& run) {
-        Director::shared().resetForTests();
+        Director::shared().reset();
         Director::shared().setOpenGLView(&GLView::shared());
         AutoreleasePool::shared().drain();
         run.out->release();
@@ -526,7 +526,7 @@ TEST_F(TransitionTest, DrawsWithAnyRendererWithoutTargets) {
         frames(20);
         EXPECT_EQ(Director::shared().getRunningScene(), in);
         EXPECT_EQ(renderer.stats().pushes - pushes, renderer.stats().pops - pops) << "targets pushed and popped in pairs";
-        Director::shared().resetForTests();
+        Director::shared().reset();
         Director::shared().setOpenGLView(&GLView::shared());
     }
 }

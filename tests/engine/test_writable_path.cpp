@@ -28,9 +28,9 @@ protected:
         ASSERT_FALSE(cwd_.path.empty());
         savedWritable_ = FileUtils::writableDir();
         savedCwd_ = std::filesystem::current_path().string();
-        Director::shared().resetForTests();
+        Director::shared().reset();
         FileUtils::setWritableDir("");
-        Settings::shared().clearForTests();
+        Settings::shared().close();
         // Anything written relative to the working directory shows up here.
         ASSERT_EQ(chdir(cwd_.path.c_str()), 0);
         Log::startCapture();
@@ -38,8 +38,8 @@ protected:
     void TearDown() override {
         Log::takeCaptured();
         EXPECT_EQ(chdir(savedCwd_.c_str()), 0);
-        Director::shared().resetForTests();
-        Settings::shared().clearForTests();
+        Director::shared().reset();
+        Settings::shared().close();
         FileUtils::setWritableDir(savedWritable_);
     }
     int logged(const std::string& text) { return filetest::countLines(Log::takeCaptured(), text); }

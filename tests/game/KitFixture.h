@@ -56,7 +56,7 @@ protected:
         std::filesystem::remove_all(assetsDir, ignored);
     }
 
-    static void resetEngine() { engine::resetEngineForTests(); }
+    static void resetEngine() { engine::resetEngine(); }
 
     // A picture file of w x h pixels; returns its asset name.
     std::string png(int w, int h, const std::string& stem = "kit") {

@@ -202,7 +202,7 @@ TEST(Adaptation, RulesApplyWithoutLaunchOnceInstalled) {
     GameHarness::Config config;
     config.launch = false;
     GameHarness game(config);
-    engine::Director::shared().resetForTests();  // drops the hooks
+    engine::Director::shared().reset();  // drops the hooks
     game.settings().setBool("Ad_Gravity_Bottom", true);
     game.settings().setFloat("Scale_Ratio", 0.5f);
     engine::Scene* before = engine::Scene::create();

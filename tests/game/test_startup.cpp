@@ -50,7 +50,7 @@ struct StoredProgress {
 };
 StoredProgress readStoredProgress(const std::string& dir) {
     engine::Settings& s = engine::Settings::shared();
-    s.clearForTests();
+    s.close();
     s.open(dir);
     return {s.getInt("a", 0), s.getInt("b", 999)};
 }
@@ -119,7 +119,7 @@ TEST(Startup, EveryLaunchResetsScaleRatioAndBannerEdge) {
     EXPECT_EQ(game.scene()->getAnchorPoint(), engine::Point(0.5f, 1.0f));
     EXPECT_FLOAT_EQ(game.scene()->getScaleY(), 1.0f);
     // Both resets reached the file.
-    engine::Settings::shared().clearForTests();
+    engine::Settings::shared().close();
     engine::Settings::shared().open(game.writableDir());
     EXPECT_FLOAT_EQ(engine::Settings::shared().getFloat("Scale_Ratio"), 1.0f);
     EXPECT_TRUE(engine::Settings::shared().getBool("Ad_Gravity_Bottom"));
@@ -329,10 +329,10 @@ TEST(Startup, SigkillDuringBackgroundEventsNeverLosesFlushedProgress) {
 
         engine::Log::startCapture();
         engine::Settings& s = engine::Settings::shared();
-        s.clearForTests();
+        s.close();
         s.open(dir.string());
         const int a = s.getInt("a", -99999), b = s.getInt("b", -99999);
-        s.clearForTests();
+        s.close();
         for (const engine::LogEntry& e : engine::Log::takeCaptured()) {
             ADD_FAILURE() << "settings file after kill: " << e.text;
         }

@@ -212,7 +212,7 @@ TEST(StoredProgress, ADeviceWithoutAWritableDirectoryWritesNothingUntilOneIsGive
         config.launch = false;
         GameHarness game(config);
         engine::FileUtils::setWritableDir("");
-        engine::Settings::shared().clearForTests();
+        engine::Settings::shared().close();
         game.launch();
         EXPECT_EQ(game.countLogContaining("progress is kept in memory"), 1);
         game.frames(30);
@@ -251,7 +251,7 @@ TEST(StoredProgress, ALateWritableDirectoryBringsTheStoredProgressIn) {
     config.launch = false;
     GameHarness game(config);
     engine::FileUtils::setWritableDir("");
-    engine::Settings::shared().clearForTests();
+    engine::Settings::shared().close();
     game.launch();
     EXPECT_EQ(score_global, 0);
     EXPECT_EQ(hint_global, 999);

@@ -42,10 +42,10 @@ std::string argText(const engine::jni::Arg& arg) {
 }
 
 void GameHarness::resetEngineAndGame() {
-    engine::resetEngineForTests();
-    GameEntry::resetForTests();
+    engine::resetEngine();
+    GameEntry::endApplication();
     resetGlobalState();
-    engine::Settings::shared().clearForTests();
+    engine::Settings::shared().close();
     engine::jni::takeRecords();
     engine::takeMessageBoxes();
     engine::Log::takeCaptured();
