@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <iterator>
 #include <mutex>
 #include <optional>
 
@@ -31,8 +30,6 @@ void keepEngineNatives() {}
 namespace {
 
 constexpr const char* kTag = "EngineNatives";
-constexpr const char* kRendererClass = "org/lumo/engine/EngineRenderer";
-constexpr const char* kHelperClass = "org/lumo/engine/EngineHelper";
 
 template <class F>
 void guarded(const char* what, F&& f) noexcept {
@@ -215,62 +212,3 @@ JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeOnLowMemory(JNIEn
 }
 
 }  // extern "C"
-
-namespace engine::jni {
-
-namespace {
-
-// One at a time: a Java class that declares only some of them still gets those.
-void registerEach(JNIEnv* e, jclass cls, const char* className, const JNINativeMethod* methods, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        if (e->RegisterNatives(cls, &methods[i], 1) != 0) {
-            if (e->ExceptionCheck()) e->ExceptionClear();
-            Log::write(LogPriority::Debug, kTag, "%s.%s%s not declared in Java", className, methods[i].name,
-                       methods[i].signature);
-        }
-    }
-}
-
-}  // namespace
-
-void registerEngineNatives(JNIEnv* e) {
-    guarded("registerEngineNatives", [e] {
-        if (!e) return;
-        // The exported symbols above are found by name anyway; registering
-        // explicitly also works where the library is loaded without symbol lookup.
-        jclass cls = e->FindClass(kRendererClass);
-        if (!cls) {
-            if (e->ExceptionCheck()) e->ExceptionClear();
-            Log::write(LogPriority::Debug, kTag, "no %s: engine natives not registered", kRendererClass);
-            return;
-        }
-        static const JNINativeMethod methods[] = {
-            {const_cast<char*>("nativeRender"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineRenderer_nativeRender)},
-            {const_cast<char*>("nativeTouchesBegin"), const_cast<char*>("(IFF)V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineRenderer_nativeTouchesBegin)},
-            {const_cast<char*>("nativeTouchesMove"), const_cast<char*>("(IFF)V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineRenderer_nativeTouchesMove)},
-            {const_cast<char*>("nativeTouchesEnd"), const_cast<char*>("(IFF)V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineRenderer_nativeTouchesEnd)},
-            {const_cast<char*>("nativeTouchesCancel"), const_cast<char*>("(IFF)V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineRenderer_nativeTouchesCancel)},
-            {const_cast<char*>("nativeOnBackKey"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineRenderer_nativeOnBackKey)},
-            {const_cast<char*>("nativeOnPause"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineRenderer_nativeOnPause)},
-            {const_cast<char*>("nativeOnResume"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineRenderer_nativeOnResume)},
-        };
-        registerEach(e, cls, kRendererClass, methods, std::size(methods));
-        e->DeleteLocalRef(cls);
-
-        jclass helper = e->FindClass(kHelperClass);
-        if (!helper) {
-            if (e->ExceptionCheck()) e->ExceptionClear();
-            Log::write(LogPriority::Debug, kTag, "no %s: its natives not registered", kHelperClass);
-            return;
-        }
-        static const JNINativeMethod helperMethods[] = {
-            {const_cast<char*>("nativeSetWritablePath"), const_cast<char*>("(Ljava/lang/String;)V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineHelper_nativeSetWritablePath)},
-            {const_cast<char*>("nativeSetApkPath"), const_cast<char*>("(Ljava/lang/String;)V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineHelper_nativeSetApkPath)},
-            {const_cast<char*>("nativeOnLowMemory"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Java_org_lumo_engine_EngineHelper_nativeOnLowMemory)},
-        };
-        registerEach(e, helper, kHelperClass, helperMethods, std::size(helperMethods));
-        e->DeleteLocalRef(helper);
-    });
-}
-
-}  // namespace engine::jni

@@ -74,11 +74,6 @@ void deleteGlobal(jobject object);
 // UTF-8 text of a Java string; "" for null. Never throws or crashes on odd text.
 std::string toUtf8(JNIEnv* env, jstring text);
 
-// The engine's own native methods on org/lumo/engine/EngineRenderer (frames,
-// touches, back key, pause, resume) are registered by the library that links
-// the engine, through these functions; see engine/jni/EngineNatives.cpp.
-void registerEngineNatives(JNIEnv* env);
-
 // EngineHelper.nativeSetWritablePath: where the stored settings and the share
 // picture go (the shell's getFilesDir()). An absent, relative or unwritable
 // directory is refused with one line, and progress stays in memory until a
