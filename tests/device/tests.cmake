@@ -29,3 +29,15 @@ if(TARGET engine_host AND NOT TSAN AND NOT FUZZ)
     set_tests_properties(device_renderer_${case} PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless")
   endforeach()
 endif()
+
+# The logger's Android path (logcat), built here against the NDK's log
+# interface (tests/device/android): its own copy of the logger, compiled as an
+# Android build compiles it (AndroidLogBuild.cpp), before the base library's in
+# the link.
+if(NOT ANDROID AND NOT FUZZ AND TARGET GTest::gtest)
+  add_executable(android_log_tests ${CMAKE_SOURCE_DIR}/tests/device/test_android_log.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/device/AndroidLogBuild.cpp ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_include_directories(android_log_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/device/android)
+  target_link_libraries(android_log_tests PRIVATE engine_base GTest::gtest)
+  add_test(NAME android_log COMMAND android_log_tests)
+endif()
