@@ -42,65 +42,26 @@ import org.lumo.engine.EngineRenderer;
  *                 hand-over bound, resident memory grows by less than 64 MB.
  */
 public final class DeviceDriver {
-    private static final EngineRenderer renderer = new EngineRenderer();
-    private static final List<String> failures = new ArrayList<>();
-    private static int checks = 0;
-
-    private static void check(boolean ok, String what) {
-        ++checks;
-        if (!ok) {
-            failures.add(what);
-            System.out.println("FAILED: " + what);
-        }
-    }
-
-    /** Runs after every frame the driver draws (the flood's tally). */
-    private static Runnable afterFrame = () -> {};
-
-    private static void frame() {
-        renderer.nativeRender();
-        afterFrame.run();
-    }
-
-    private static void frames(int n) { for (int i = 0; i < n; ++i) frame(); }
-
-    private static void tapPixels(float x, float y) {
-        renderer.nativeTouchesBegin(0, x, y);
-        frame();
-        renderer.nativeTouchesEnd(0, x, y);
-        frame();
-    }
-
-    private static boolean tap(String target) {
-        float[] p = PlayProbe.target(target);
-        if (p == null) return false;
-        tapPixels(p[0], p[1]);
-        return true;
-    }
-
-    private static boolean waitFor(String scene, double seconds) {
-        for (int i = 0; i < seconds * 60 && !PlayProbe.scene().equals(scene); ++i) frame();
-        return PlayProbe.scene().equals(scene);
-    }
+    private static final Player player = new Player();
 
     private static void toMainScreen() {
-        frames(30);
+        player.frames(30);
         // By its node: with a placeholder picture the button is not where the picture would put it.
-        check(tap("splashPlay"), "the splash shows its play button");
-        check(waitFor("MainScreenScene", 3), "the splash leads to the main screen, got " + PlayProbe.scene());
-        frames(30);
+        player.check(player.tap("splashPlay"), "the splash shows its play button");
+        player.check(player.waitFor("MainScreenScene", 3), "the splash leads to the main screen, got " + PlayProbe.scene());
+        player.frames(30);
     }
 
     private static void play() throws IOException {
         toMainScreen();
         List<String> calls = Recorder.take();
-        check(calls.stream().anyMatch(c -> c.startsWith("EngineMusic.play(") && c.endsWith(", true)")),
+        player.check(calls.stream().anyMatch(c -> c.startsWith("EngineMusic.play(") && c.endsWith(", true)")),
               "the main screen's music plays looped through Java: " + calls);
         // The settings panel: open and close; the second click stops the first by its Java id.
-        check(tap("mainSettings"), "the main screen shows its settings button");
-        frames(40);
-        check(tap("mainSettings"), "and again to close the panel");
-        frames(40);
+        player.check(player.tap("mainSettings"), "the main screen shows its settings button");
+        player.frames(40);
+        player.check(player.tap("mainSettings"), "and again to close the panel");
+        player.frames(40);
         calls = Recorder.take();
         List<Integer> ids = new ArrayList<>();
         List<Integer> stopped = new ArrayList<>();
@@ -108,36 +69,36 @@ public final class DeviceDriver {
             if (c.startsWith("EngineSound.play(")) ids.add(Integer.parseInt(c.substring(c.lastIndexOf("= ") + 2)));
             if (c.startsWith("EngineSound.stop(")) stopped.add(Integer.parseInt(c.substring(17, c.length() - 1)));
         }
-        check(ids.size() >= 2, "two panel clicks played through Java: " + calls);
-        check(!stopped.isEmpty() && stopped.get(stopped.size() - 1).equals(ids.get(0)),
+        player.check(ids.size() >= 2, "two panel clicks played through Java: " + calls);
+        player.check(!stopped.isEmpty() && stopped.get(stopped.size() - 1).equals(ids.get(0)),
               "closing the panel stops the first click by the id Java returned: " + calls);
 
         final int scoreBefore = PlayProbe.globals()[0];
         enterLevel1();
-        frames(30);
+        player.frames(30);
         Recorder.take();
         int taps = winLevel();
         calls = Recorder.take();
         long effects = calls.stream().filter(c -> c.startsWith("EngineSound.play(")).count();
-        check(effects >= taps, "every find sounds through Java (" + effects + " effects for " + taps + " finds)");
+        player.check(effects >= taps, "every find sounds through Java (" + effects + " effects for " + taps + " finds)");
         for (String c : calls)
-            if (c.startsWith("EngineSound.play(")) check(!c.contains("= 0"), "Java gave an id: " + c);
+            if (c.startsWith("EngineSound.play(")) player.check(!c.contains("= 0"), "Java gave an id: " + c);
 
-        renderer.nativeOnPause();
-        check(PlayProbe.globals()[0] > scoreBefore, "the level raised the score from " + scoreBefore);
+        player.renderer.nativeOnPause();
+        player.check(PlayProbe.globals()[0] > scoreBefore, "the level raised the score from " + scoreBefore);
         checkStoredProgress(writableDir);
         calls = Recorder.take();
-        check(calls.contains("EngineMusic.volume(0.0)") && calls.contains("EngineSound.volume(0.0)"),
+        player.check(calls.contains("EngineMusic.volume(0.0)") && calls.contains("EngineSound.volume(0.0)"),
               "pause silences music and effects through Java: " + calls);
-        renderer.nativeOnResume();
+        player.renderer.nativeOnResume();
         calls = Recorder.take();
-        check(calls.contains("EngineMusic.volume(1.0)") && calls.contains("EngineSound.volume(1.0)"),
+        player.check(calls.contains("EngineMusic.volume(1.0)") && calls.contains("EngineSound.volume(1.0)"),
               "resume restores them: " + calls);
         // The particle files of every find come through the asset reader.
-        check(PlayProbe.countLogContaining("particle file") == 0,
+        player.check(PlayProbe.countLogContaining("particle file") == 0,
               "the particle files came from the package (" + PlayProbe.countLogContaining("particle file") + " lines)");
-        check(PlayProbe.countLogContaining("cannot open the app package") == 0, "the package opened");
-        check(PlayProbe.countLogContaining("missing file") == 0,
+        player.check(PlayProbe.countLogContaining("cannot open the app package") == 0, "the package opened");
+        player.check(PlayProbe.countLogContaining("missing file") == 0,
               "every asset came from the package (" + PlayProbe.countLogContaining("missing file") + " missing)");
     }
 
@@ -145,10 +106,10 @@ public final class DeviceDriver {
     private static int winLevel() {
         int taps = 0;
         for (int i = 0; i < 60 * 60 && !PlayProbe.scene().equals("LevelCompletedScene"); ++i) {
-            if (tap("listedObject")) ++taps;
-            frames(4);
+            if (player.tap("listedObject")) ++taps;
+            player.frames(4);
         }
-        check(PlayProbe.scene().equals("LevelCompletedScene"), "level 1 is won, got " + PlayProbe.scene());
+        player.check(PlayProbe.scene().equals("LevelCompletedScene"), "level 1 is won, got " + PlayProbe.scene());
         return taps;
     }
 
@@ -170,49 +131,49 @@ public final class DeviceDriver {
     private static void checkStoredProgress(String dir) throws IOException {
         int[] shown = PlayProbe.globals();
         Map<String, Integer> stored = storedInts(dir);
-        check(Integer.valueOf(shown[0]).equals(stored.get(SCORE_KEY)) && Integer.valueOf(shown[1]).equals(stored.get(HINTS_KEY)),
+        player.check(Integer.valueOf(shown[0]).equals(stored.get(SCORE_KEY)) && Integer.valueOf(shown[1]).equals(stored.get(HINTS_KEY)),
               "the settings file in " + dir + " holds score " + shown[0] + " and hints " + shown[1] + ", got " + stored);
     }
 
     /** The working directory of the JVM: the game must write nothing there. */
     private static void checkNothingInWorkingDirectory(String when) {
         String[] entries = new File(System.getProperty("user.dir")).list();
-        check(entries != null && entries.length == 0,
+        player.check(entries != null && entries.length == 0,
               when + ": the working directory is empty, got " + (entries == null ? "null" : String.join(", ", entries)));
     }
 
     /** WRITABLE_DIR (bad) cannot be used; good can. */
     private static void writable(String bad, String good) throws IOException {
-        check(PlayProbe.countLogContaining("nativeSetWritablePath(\"" + bad + "\")") == 1,
+        player.check(PlayProbe.countLogContaining("nativeSetWritablePath(\"" + bad + "\")") == 1,
               "one line says " + bad + " is not used");
         toMainScreen();
         enterLevel1();
-        frames(30);
+        player.frames(30);
         winLevel();
         final int[] shown = PlayProbe.globals();
         PlayProbe.clearLog();
-        renderer.nativeOnPause();
-        check(!new File(bad).exists(), "nativeOnPause made nothing at " + bad);
+        player.renderer.nativeOnPause();
+        player.check(!new File(bad).exists(), "nativeOnPause made nothing at " + bad);
         checkNothingInWorkingDirectory("after nativeOnPause with " + bad);
-        check(PlayProbe.countLogContaining(bad) == 0 && PlayProbe.countLogContaining("kept in memory") == 0,
+        player.check(PlayProbe.countLogContaining(bad) == 0 && PlayProbe.countLogContaining("kept in memory") == 0,
               "and said it no more");
-        renderer.nativeOnResume();
-        frame();
-        check(java.util.Arrays.equals(PlayProbe.globals(), shown), "the progress was kept in memory over the pause");
+        player.renderer.nativeOnResume();
+        player.frame();
+        player.check(java.util.Arrays.equals(PlayProbe.globals(), shown), "the progress was kept in memory over the pause");
 
         EngineHelper.nativeSetWritablePath(good);
         checkStoredProgress(good);  // at once, not only at the next pause
-        renderer.nativeOnPause();
+        player.renderer.nativeOnPause();
         checkStoredProgress(good);
-        renderer.nativeOnResume();
+        player.renderer.nativeOnResume();
     }
 
     private static void enterLevel1() {
-        check(tap("mainPlay"), "the main screen shows its play button");
-        check(waitFor("LevelSelectionScene", 4), "play leads to the level selection, got " + PlayProbe.scene());
-        frames(5);
-        check(tap("level1"), "the level selection shows level 1");
-        check(waitFor("Level1Scene", 1), "level 1 starts, got " + PlayProbe.scene());
+        player.check(player.tap("mainPlay"), "the main screen shows its play button");
+        player.check(player.waitFor("LevelSelectionScene", 4), "play leads to the level selection, got " + PlayProbe.scene());
+        player.frames(5);
+        player.check(player.tap("level1"), "the level selection shows level 1");
+        player.check(player.waitFor("Level1Scene", 1), "level 1 starts, got " + PlayProbe.scene());
     }
 
     private static void frameTime() {
@@ -223,36 +184,36 @@ public final class DeviceDriver {
             if (rate == 30) {
                 enterLevel1();
             } else {
-                renderer.nativeOnBackKey();  // to the selection, and level 1 again
-                frame();
-                check(waitFor("LevelSelectionScene", 2), "back leads to the level selection");
-                frames(5);
-                check(tap("level1"), "the level selection shows level 1");
-                check(waitFor("Level1Scene", 1), "level 1 starts again");
+                player.renderer.nativeOnBackKey();  // to the selection, and level 1 again
+                player.frame();
+                player.check(player.waitFor("LevelSelectionScene", 2), "back leads to the level selection");
+                player.frames(5);
+                player.check(player.tap("level1"), "the level selection shows level 1");
+                player.check(player.waitFor("Level1Scene", 1), "level 1 starts again");
             }
-            check(PlayProbe.timerText().equals("03:00"), rate + " fps: the level starts at 03:00, got " + PlayProbe.timerText());
+            player.check(PlayProbe.timerText().equals("03:00"), rate + " fps: the level starts at 03:00, got " + PlayProbe.timerText());
             PlayProbe.injectClock();
             PlayProbe.setClock(now);
-            frame();  // the first frame on the new clock takes the frame interval
+            player.frame();  // the first frame on the new clock takes the frame interval
             long start = now;
             for (int i = 1; i <= 3 * rate; ++i) {
                 PlayProbe.setClock(start + i * 1_000_000_000L / rate);
-                frame();
+                player.frame();
             }
             now = start + 3_000_000_000L;
             // The level's first tick, a second in, still shows 03:00 (its
             // 181st ends the level): three seconds in, the label reads 02:58.
-            check(PlayProbe.timerText().equals("02:58"), rate + " fps: 3 s later the countdown shows 02:58, got "
+            player.check(PlayProbe.timerText().equals("02:58"), rate + " fps: 3 s later the countdown shows 02:58, got "
                   + PlayProbe.timerText());
             // A stall: one frame 5 s after the previous one.
             double before = PlayProbe.gameTime();
             now += 5_000_000_000L;
             PlayProbe.setClock(now);
-            frame();
+            player.frame();
             double advanced = PlayProbe.gameTime() - before;
-            check(advanced > 0 && advanced <= 0.1 + 1e-6, rate + " fps: a 5 s stall advances the game by "
+            player.check(advanced > 0 && advanced <= 0.1 + 1e-6, rate + " fps: a 5 s stall advances the game by "
                   + advanced + " s, at most the 0.1 s clamp");
-            check(PlayProbe.timerText().equals("02:58"), rate + " fps: and the countdown still shows 02:58");
+            player.check(PlayProbe.timerText().equals("02:58"), rate + " fps: and the countdown still shows 02:58");
         }
     }
 
@@ -283,7 +244,7 @@ public final class DeviceDriver {
         long lead = scalesApplied - sharesApplied;
         if ((scalesApplied > 0 && PlayProbe.scalePixels() != (float) scalesApplied) || lead < 0 || lead > 1) {
             if (++disorders <= 5)
-                check(false, "after " + scalesApplied + " ScaleMyView and " + sharesApplied + " shares the view shows "
+                player.check(false, "after " + scalesApplied + " ScaleMyView and " + sharesApplied + " shares the view shows "
                       + PlayProbe.scalePixels());
         }
     }
@@ -302,13 +263,13 @@ public final class DeviceDriver {
             }
             sent[0] = k;
         }, "java-callbacks");
-        afterFrame = DeviceDriver::tallyCallbacks;
+        player.afterFrame = DeviceDriver::tallyCallbacks;
         java.start();
 
         long maxGrowthKb = 0, samples = 0, nextSample = 0;
         boolean tapped = false;
         while (java.isAlive()) {
-            frame();
+            player.frame();
             long now = System.nanoTime();
             if (now >= nextSample) {
                 maxGrowthKb = Math.max(maxGrowthKb, residentKb() - baseKb);
@@ -321,19 +282,19 @@ public final class DeviceDriver {
             }
         }
         java.join();
-        frame();  // what the other thread queued last
+        player.frame();  // what the other thread queued last
         maxGrowthKb = Math.max(maxGrowthKb, residentKb() - baseKb);
-        afterFrame = () -> {};
+        player.afterFrame = () -> {};
         PlayProbe.logToStderr(true);
 
         long calls = 2 * sent[0];
-        check(tapped && PlayProbe.scene().equals("MainScreenScene"), "the flood ran on to the main screen, got " + PlayProbe.scene());
-        check(scalesApplied == sent[0], "every ScaleMyView applied once: " + scalesApplied + " of " + sent[0]);
-        check(sharesApplied == sent[0], "every saveShareCallback applied once: " + sharesApplied + " of " + sent[0]);
-        check(PlayProbe.scalePixels() == (float) sent[0], "the last ScaleMyView sent is the one applied, got "
+        player.check(tapped && PlayProbe.scene().equals("MainScreenScene"), "the flood ran on to the main screen, got " + PlayProbe.scene());
+        player.check(scalesApplied == sent[0], "every ScaleMyView applied once: " + scalesApplied + " of " + sent[0]);
+        player.check(sharesApplied == sent[0], "every saveShareCallback applied once: " + sharesApplied + " of " + sent[0]);
+        player.check(PlayProbe.scalePixels() == (float) sent[0], "the last ScaleMyView sent is the one applied, got "
               + PlayProbe.scalePixels());
-        check(mostInAFrame <= QUEUE_BOUND, "no frame applied more than the queue holds: " + mostInAFrame);
-        check(maxGrowthKb < RSS_GROWTH_LIMIT_KB, "resident memory grew by " + maxGrowthKb + " kB, under 64 MB");
+        player.check(mostInAFrame <= QUEUE_BOUND, "no frame applied more than the queue holds: " + mostInAFrame);
+        player.check(maxGrowthKb < RSS_GROWTH_LIMIT_KB, "resident memory grew by " + maxGrowthKb + " kB, under 64 MB");
         System.out.printf("java device (flood): %d callbacks in %.0f s over %d frames, at most %d in a frame;"
                           + " resident memory at most +%.1f MB (from %d MB, %d samples)%n",
                           calls, seconds, floodFrames, mostInAFrame, maxGrowthKb / 1024.0, baseKb / 1024, samples);
@@ -351,24 +312,23 @@ public final class DeviceDriver {
         writableDir = args[4];
         if (!writableDir.equals("-")) EngineHelper.nativeSetWritablePath(writableDir);
         EngineRenderer.nativeInit(1280, 800);
-        frame();
+        player.frame();
         switch (mode) {
             case "play": play(); break;
             case "writable": writable(writableDir, args[5]); break;
             case "runs": {
-                check(PlayProbe.scene().equals("SplashActivity"), "the game runs its splash screen, got " + PlayProbe.scene());
+                player.check(PlayProbe.scene().equals("SplashActivity"), "the game runs its splash screen, got " + PlayProbe.scene());
                 toMainScreen();
                 for (int i = 5; i < args.length; ++i) {
-                    check(PlayProbe.countLogContaining(args[i]) == 1,
+                    player.check(PlayProbe.countLogContaining(args[i]) == 1,
                           "one line says \"" + args[i] + "\", got " + PlayProbe.countLogContaining(args[i]));
                 }
                 break;
             }
             case "frame-time": frameTime(); break;
             case "flood": flood(Double.parseDouble(args[5])); break;
-            default: check(false, "unknown mode " + mode);
+            default: player.check(false, "unknown mode " + mode);
         }
-        System.out.println("java device (" + mode + "): " + checks + " checks, " + failures.size() + " failed");
-        System.exit(failures.isEmpty() ? 0 : 1);
+        player.finish("java device (" + mode + ")", "");
     }
 }

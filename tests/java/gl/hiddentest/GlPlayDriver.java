@@ -2,8 +2,6 @@ package hiddentest;
 
 import java.awt.image.BufferedImage;
 import java.io.File;
-import java.util.ArrayList;
-import java.util.List;
 import javax.imageio.ImageIO;
 import org.lumo.engine.EngineRenderer;
 
@@ -26,48 +24,16 @@ public final class GlPlayDriver {
     /** Frames drawn in each state before it is read back (the reference script's counts). */
     static final int SPLASH_FRAMES = 30, LEVEL_FRAMES = 31, SETTLE_FRAMES = 300;
 
-    private static final EngineRenderer renderer = new EngineRenderer();
-    private static final List<String> failures = new ArrayList<>();
-    private static int checks = 0;
+    private static final Player player = new Player();
+    static {
+        // No frame may leave a GL error behind.
+        player.afterFrame = () -> {
+            int[] errors = Egl.glErrors();
+            if (errors.length > 0)
+                player.check(false, "GL error 0x" + Integer.toHexString(errors[0]) + " after a frame in " + PlayProbe.scene());
+        };
+    }
     private static String referenceDir;
-
-    private static void check(boolean ok, String what) {
-        ++checks;
-        if (!ok) {
-            failures.add(what);
-            System.out.println("FAILED: " + what);
-        }
-    }
-
-    private static void frame() {
-        renderer.nativeRender();
-        int[] errors = Egl.glErrors();
-        if (errors.length > 0) check(false, "GL error 0x" + Integer.toHexString(errors[0]) + " after a frame in "
-                                     + PlayProbe.scene());
-    }
-
-    private static void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
-    }
-
-    private static void tapPixels(float x, float y) {
-        renderer.nativeTouchesBegin(0, x, y);
-        frame();
-        renderer.nativeTouchesEnd(0, x, y);
-        frame();
-    }
-
-    private static boolean tap(String target) {
-        float[] p = PlayProbe.target(target);
-        if (p == null) return false;
-        tapPixels(p[0], p[1]);
-        return true;
-    }
-
-    private static boolean waitFor(String scene, double seconds) {
-        for (int i = 0; i < seconds * 60 && !PlayProbe.scene().equals(scene); ++i) frame();
-        return PlayProbe.scene().equals(scene);
-    }
 
     /** Mean absolute difference per colour channel and the share of pixels off by more than 40 in any. */
     static double[] difference(byte[] rgba, BufferedImage reference) {
@@ -105,14 +71,14 @@ public final class GlPlayDriver {
 
     /** Compares the surface with a picture; on a mismatch saves what GL drew beside the reference. */
     private static void compare(String what, byte[] rgba, BufferedImage reference) throws Exception {
-        check(rgba != null && rgba.length == W * H * 4, what + ": the surface reads back");
+        player.check(rgba != null && rgba.length == W * H * 4, what + ": the surface reads back");
         if (rgba == null || reference == null) return;
         double[] d = difference(rgba, reference);
         String figures = String.format("mean difference %.2f %.2f %.2f, %.3f %% of pixels off by more than 40",
                                        d[0], d[1], d[2], d[3] * 100);
         System.out.println("java gl: " + what + ": " + figures);
         boolean ok = d[0] < 2 && d[1] < 2 && d[2] < 2 && d[3] <= 0.005;
-        check(ok, what + " matches the software renderer's picture: " + figures);
+        player.check(ok, what + " matches the software renderer's picture: " + figures);
         if (!ok) {
             File out = new File("java_gl_" + what.replace(' ', '_') + ".png");
             ImageIO.write(toImage(rgba), "png", out);
@@ -122,7 +88,7 @@ public final class GlPlayDriver {
 
     private static void compareWithReference(String what, String file) throws Exception {
         BufferedImage reference = ImageIO.read(new File(referenceDir, file));
-        check(reference != null && reference.getWidth() == W && reference.getHeight() == H,
+        player.check(reference != null && reference.getWidth() == W && reference.getHeight() == H,
               "reference " + file + " is a " + W + " x " + H + " picture");
         compare(what, Egl.readPixels(), reference);
     }
@@ -144,64 +110,63 @@ public final class GlPlayDriver {
         final long firstContext = Egl.currentContext();
 
         EngineRenderer.nativeInit(W, H);
-        check(PlayProbe.rendererName().contains("Gles"), "a current context gives the GLES renderer, got "
+        player.check(PlayProbe.rendererName().contains("Gles"), "a current context gives the GLES renderer, got "
               + PlayProbe.rendererName());
-        frames(SPLASH_FRAMES);
-        check(PlayProbe.scene().equals("SplashActivity"), "splash first, got " + PlayProbe.scene());
+        player.frames(SPLASH_FRAMES);
+        player.check(PlayProbe.scene().equals("SplashActivity"), "splash first, got " + PlayProbe.scene());
         compareWithReference("splash", "splash.png");
 
         // Splash -> main screen -> level selection -> level 1 (window point
         // (252, 85) is the splash's play button).
-        tapPixels(252f * W / 480f, (320f - 85f) * H / 320f);
-        check(waitFor("MainScreenScene", 3), "the splash's play leads to the main screen, got " + PlayProbe.scene());
-        frames(30);
-        check(tap("mainPlay"), "the main screen shows its play button");
-        check(waitFor("LevelSelectionScene", 4), "play leads to the level selection, got " + PlayProbe.scene());
-        frames(5);
+        player.tapPixels(252f * W / 480f, (320f - 85f) * H / 320f);
+        player.check(player.waitFor("MainScreenScene", 3), "the splash's play leads to the main screen, got " + PlayProbe.scene());
+        player.frames(30);
+        player.check(player.tap("mainPlay"), "the main screen shows its play button");
+        player.check(player.waitFor("LevelSelectionScene", 4), "play leads to the level selection, got " + PlayProbe.scene());
+        player.frames(5);
         float[] card = PlayProbe.target("level1");
-        check(card != null, "the level selection shows level 1");
+        player.check(card != null, "the level selection shows level 1");
         if (card != null) {
-            renderer.nativeTouchesBegin(0, card[0], card[1]);
-            frame();
+            player.renderer.nativeTouchesBegin(0, card[0], card[1]);
+            player.frame();
             PlayProbe.seed(SEED);  // the level picks its seven as the touch ends
-            renderer.nativeTouchesEnd(0, card[0], card[1]);
-            frame();
+            player.renderer.nativeTouchesEnd(0, card[0], card[1]);
+            player.frame();
         }
-        check(waitFor("Level1Scene", 1), "level 1 starts, got " + PlayProbe.scene());
-        frames(LEVEL_FRAMES - 1);
+        player.check(player.waitFor("Level1Scene", 1), "level 1 starts, got " + PlayProbe.scene());
+        player.frames(LEVEL_FRAMES - 1);
         compareWithReference("level 1", "level1.png");
 
         int taps = 0;
         for (int i = 0; i < 60 * 60 && !PlayProbe.scene().equals("LevelCompletedScene"); ++i) {
-            if (tap("listedObject")) ++taps;
-            frames(4);
+            if (player.tap("listedObject")) ++taps;
+            player.frames(4);
         }
-        check(PlayProbe.scene().equals("LevelCompletedScene"), "the fifteenth find leads to the completed screen, got "
+        player.check(PlayProbe.scene().equals("LevelCompletedScene"), "the fifteenth find leads to the completed screen, got "
               + PlayProbe.scene());
-        check(taps == 15, "fifteen taps found fifteen objects, got " + taps);
-        frames(SETTLE_FRAMES);
+        player.check(taps == 15, "fifteen taps found fifteen objects, got " + taps);
+        player.frames(SETTLE_FRAMES);
         compareWithReference("completed", "completed.png");
         byte[] beforeLoss = Egl.readPixels();
 
         // The same context handed again keeps everything.
         EngineRenderer.nativeInit(W, H);
-        frame();
-        check(PlayProbe.scene().equals("LevelCompletedScene"), "a further nativeInit keeps the screen");
+        player.frame();
+        player.check(PlayProbe.scene().equals("LevelCompletedScene"), "a further nativeInit keeps the screen");
         compare("same context again", Egl.readPixels(), toImage(beforeLoss));
 
         // The surface and its context die; a new one comes with the next nativeInit.
         Egl.destroy();
-        check(Egl.makeCurrent(W, H), "a second context can be made");
+        player.check(Egl.makeCurrent(W, H), "a second context can be made");
         System.out.println("java gl: contexts " + Long.toHexString(firstContext) + " then "
                            + Long.toHexString(Egl.currentContext()));
         EngineRenderer.nativeInit(W, H);
-        frame();
-        check(PlayProbe.scene().equals("LevelCompletedScene"), "the new context keeps the screen");
+        player.frame();
+        player.check(PlayProbe.scene().equals("LevelCompletedScene"), "the new context keeps the screen");
         compare("after context loss", Egl.readPixels(), toImage(beforeLoss));
-        frames(10);
+        player.frames(10);
         compare("ten frames after context loss", Egl.readPixels(), toImage(beforeLoss));
 
-        System.out.println("java gl: " + checks + " checks, " + failures.size() + " failed");
-        System.exit(failures.isEmpty() ? 0 : 1);
+        player.finish("java gl", "");
     }
 }

@@ -1,7 +1,5 @@
 package hiddentest;
 
-import java.util.ArrayList;
-import java.util.List;
 import org.brambleton.hidden.AndroidJNI;
 import org.lumo.engine.EngineRenderer;
 
@@ -18,51 +16,7 @@ import org.lumo.engine.EngineRenderer;
  */
 public final class PlayDriver {
     private static final int CALLBACKS = 10000;
-    private static final EngineRenderer renderer = new EngineRenderer();
-    private static final List<String> failures = new ArrayList<>();
-    private static int checks = 0;
-    private static long frames = 0;
-
-    private static void check(boolean ok, String what) {
-        ++checks;
-        if (!ok) {
-            failures.add(what);
-            System.out.println("FAILED: " + what);
-        }
-    }
-
-    private static void frame() {
-        renderer.nativeRender();
-        ++frames;
-    }
-
-    private static void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
-    }
-
-    private static void tapPixels(float x, float y) {
-        renderer.nativeTouchesBegin(0, x, y);
-        frame();
-        renderer.nativeTouchesEnd(0, x, y);
-        frame();
-    }
-
-    /** Taps a target; false when it is not on screen. */
-    private static boolean tap(String target) {
-        float[] p = PlayProbe.target(target);
-        if (p == null) return false;
-        tapPixels(p[0], p[1]);
-        return true;
-    }
-
-    /** Runs frames until the scene is the expected one (at most `seconds` of game time). */
-    private static boolean waitFor(String scene, double seconds) {
-        for (int i = 0; i < seconds * 60; ++i) {
-            if (PlayProbe.scene().equals(scene)) return true;
-            frame();
-        }
-        return PlayProbe.scene().equals(scene);
-    }
+    private static final Player player = new Player();
 
     private static String randomText(java.util.Random random, int n) {
         switch (n % 6) {
@@ -119,10 +73,10 @@ public final class PlayDriver {
         PlayProbe.fixedFrameStep();
 
         EngineRenderer.nativeInit(1280, 800);
-        check(PlayProbe.rendererName().equals("engine::NullRenderer"),
+        player.check(PlayProbe.rendererName().equals("engine::NullRenderer"),
               "with no current GL context the null renderer draws, got " + PlayProbe.rendererName());
-        frame();
-        check(PlayProbe.scene().equals("SplashActivity"), "splash first, got " + PlayProbe.scene());
+        player.frame();
+        player.check(PlayProbe.scene().equals("SplashActivity"), "splash first, got " + PlayProbe.scene());
         final int[] start = PlayProbe.globals();
 
         // The other thread starts with the play: callbacks in a fixed cycle.
@@ -143,66 +97,66 @@ public final class PlayDriver {
 
         // Splash -> main screen -> level selection -> level 1 (window point
         // (252, 85) is the splash's play button: 672 x 587.5 surface pixels).
-        frames(30);
-        tapPixels(252f * 1280f / 480f, (320f - 85f) * 800f / 320f);
-        check(waitFor("MainScreenScene", 3), "the splash's play leads to the main screen, got " + PlayProbe.scene());
-        frames(30);
-        check(tap("mainPlay"), "the main screen shows its play button");
-        check(waitFor("LevelSelectionScene", 4), "play leads to the level selection, got " + PlayProbe.scene());
-        frames(5);
-        check(tap("level1"), "the level selection shows level 1");
-        check(waitFor("Level1Scene", 1), "level 1 starts, got " + PlayProbe.scene());
+        player.frames(30);
+        player.tapPixels(252f * 1280f / 480f, (320f - 85f) * 800f / 320f);
+        player.check(player.waitFor("MainScreenScene", 3), "the splash's play leads to the main screen, got " + PlayProbe.scene());
+        player.frames(30);
+        player.check(player.tap("mainPlay"), "the main screen shows its play button");
+        player.check(player.waitFor("LevelSelectionScene", 4), "play leads to the level selection, got " + PlayProbe.scene());
+        player.frames(5);
+        player.check(player.tap("level1"), "the level selection shows level 1");
+        player.check(player.waitFor("Level1Scene", 1), "level 1 starts, got " + PlayProbe.scene());
 
         // A pause, closed by the back key.
-        frames(30);
-        check(tap("pause"), "level 1 shows its pause button");
-        check(PlayProbe.pauseOpen(), "the pause button opens the overlay");
-        renderer.nativeOnBackKey();
-        frame();
-        check(!PlayProbe.pauseOpen(), "the back key closes the overlay");
-        check(PlayProbe.scene().equals("Level1Scene"), "and the level stays");
+        player.frames(30);
+        player.check(player.tap("pause"), "level 1 shows its pause button");
+        player.check(PlayProbe.pauseOpen(), "the pause button opens the overlay");
+        player.renderer.nativeOnBackKey();
+        player.frame();
+        player.check(!PlayProbe.pauseOpen(), "the back key closes the overlay");
+        player.check(PlayProbe.scene().equals("Level1Scene"), "and the level stays");
         final int left = PlayProbe.countdown();
-        frames(5 * 60 + 10);
-        check(PlayProbe.countdown() == left - 5, "the countdown goes on after the back key: " + left + " -> "
+        player.frames(5 * 60 + 10);
+        player.check(PlayProbe.countdown() == left - 5, "the countdown goes on after the back key: " + left + " -> "
               + PlayProbe.countdown() + " in 5 s");
 
         // Every listed object, the lowest first, until the level is won.
         int taps = 0;
         for (int i = 0; i < 60 * 60 && !PlayProbe.scene().equals("LevelCompletedScene"); ++i) {
-            if (tap("listedObject")) ++taps;
-            frames(4);
+            if (player.tap("listedObject")) ++taps;
+            player.frames(4);
         }
-        check(PlayProbe.scene().equals("LevelCompletedScene"), "the fifteenth find leads to the completed screen, got "
+        player.check(PlayProbe.scene().equals("LevelCompletedScene"), "the fifteenth find leads to the completed screen, got "
               + PlayProbe.scene());
-        check(taps == 15, "fifteen taps found fifteen objects, got " + taps);
+        player.check(taps == 15, "fifteen taps found fifteen objects, got " + taps);
         int[] end = PlayProbe.globals();
-        check(end[0] == start[0] + 150, "score +150: " + start[0] + " -> " + end[0]);
-        check(end[1] == start[1] + 1, "one hint granted: " + start[1] + " -> " + end[1]);
-        check(end[2] == 1 && end[3] == 1, "level and startlevel hold 1, got " + end[2] + " and " + end[3]);
+        player.check(end[0] == start[0] + 150, "score +150: " + start[0] + " -> " + end[0]);
+        player.check(end[1] == start[1] + 1, "one hint granted: " + start[1] + " -> " + end[1]);
+        player.check(end[2] == 1 && end[3] == 1, "level and startlevel hold 1, got " + end[2] + " and " + end[3]);
 
-        renderer.nativeOnBackKey();
-        frame();
-        check(PlayProbe.scene().equals("LevelSelectionScene"), "back from the completed screen to the selection, got "
+        player.renderer.nativeOnBackKey();
+        player.frame();
+        player.check(PlayProbe.scene().equals("LevelSelectionScene"), "back from the completed screen to the selection, got "
               + PlayProbe.scene());
-        check(PlayProbe.stackDepth() == 1, "one scene on the stack, got " + PlayProbe.stackDepth());
+        player.check(PlayProbe.stackDepth() == 1, "one scene on the stack, got " + PlayProbe.stackDepth());
 
         // Pause and resume (the app leaving and coming back) keep the score.
-        renderer.nativeOnPause();
-        renderer.nativeOnResume();
-        check(PlayProbe.globals()[0] == end[0], "score kept over pause and resume");
+        player.renderer.nativeOnPause();
+        player.renderer.nativeOnResume();
+        player.check(PlayProbe.globals()[0] == end[0], "score kept over pause and resume");
 
         // A full hand-over queue holds the other thread until the next frame,
         // so frames go on (as a GL thread's do) until it has sent everything.
-        while (java.isAlive()) frame();
+        while (java.isAlive()) player.frame();
         java.join();
-        frame();  // what the other thread queued last
-        check(sent[0] == CALLBACKS, "the other thread sent every callback");
-        check(PlayProbe.countLogContaining("Sharing Done") == CALLBACKS / 4,
+        player.frame();  // what the other thread queued last
+        player.check(sent[0] == CALLBACKS, "the other thread sent every callback");
+        player.check(PlayProbe.countLogContaining("Sharing Done") == CALLBACKS / 4,
               "saveShareCallback applied " + CALLBACKS / 4 + " times, got " + PlayProbe.countLogContaining("Sharing Done"));
-        check(PlayProbe.countLogContaining(" View Scale") == CALLBACKS / 4, "every ScaleMyView applied once, got "
+        player.check(PlayProbe.countLogContaining(" View Scale") == CALLBACKS / 4, "every ScaleMyView applied once, got "
               + PlayProbe.countLogContaining(" View Scale"));
-        check(PlayProbe.takeMessageBoxes() == CALLBACKS / 2, "one message box per ad callback");
-        check(PlayProbe.scalePixels() == 90f + CALLBACKS % 11, "the last ScaleMyView wins, got " + PlayProbe.scalePixels());
+        player.check(PlayProbe.takeMessageBoxes() == CALLBACKS / 2, "one message box per ad callback");
+        player.check(PlayProbe.scalePixels() == 90f + CALLBACKS % 11, "the last ScaleMyView wins, got " + PlayProbe.scalePixels());
 
         // Banner reports of any text from Java: random characters (lone
         // surrogates included), empty, very long, null. Each gives the number
@@ -212,16 +166,15 @@ public final class PlayDriver {
         for (int n = 0; n < 300; ++n) {
             String text = randomText(random, n);
             AndroidJNI.ScaleMyView(text);
-            frame();
+            player.frame();
             float expected = leadingNumber(text);
             if (PlayProbe.scalePixels() != expected) {
-                if (++wrong <= 5) check(false, "ScaleMyView of " + describe(text) + " gives " + expected + ", got " + PlayProbe.scalePixels());
+                if (++wrong <= 5) player.check(false, "ScaleMyView of " + describe(text) + " gives " + expected + ", got " + PlayProbe.scalePixels());
             }
         }
-        check(wrong == 0, wrong + " of 300 random banner reports gave the wrong number");
-        check(PlayProbe.scene().equals("LevelSelectionScene"), "random reports change no screen");
+        player.check(wrong == 0, wrong + " of 300 random banner reports gave the wrong number");
+        player.check(PlayProbe.scene().equals("LevelSelectionScene"), "random reports change no screen");
 
-        System.out.println("java play: " + checks + " checks, " + failures.size() + " failed, " + frames + " frames");
-        System.exit(failures.isEmpty() ? 0 : 1);
+        player.finish("java play", ", " + player.frameCount() + " frames");
     }
 }
