@@ -389,11 +389,10 @@ void Node::visitThroughGrid(Renderer& r, const AffineTransform& world, float opa
         gridTarget_ = r.createRenderTarget(w, h);
         if (!gridTarget_) return;
     }
-    // The target covers the content exactly: content space is stretched over
-    // the window the target stands for.
-    AffineTransform toTarget;
-    toTarget.a = win.width / content.width;
-    toTarget.d = win.height / content.height;
+    // The target covers the content exactly: a target maps points to its
+    // pixels at the surface's scale from its own corner, so content space
+    // goes in untransformed.
+    const AffineTransform toTarget = AffineTransform::identity();
     r.pushTarget(gridTarget_, true, Color4B{0, 0, 0, 0});
     visitChildren(r, toTarget, opacity, true);
     draw(r, toTarget, opacity);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "bench/BenchPictures.h"
+#include "engine/actions/GridEffects.h"
 #include "engine/director/Director.h"
 #include "engine/render/image/PngDecoders.h"
 #include "engine/render/sdl/SdlRenderer.h"
@@ -832,4 +833,61 @@ TEST_F(SdlRenderTest, PicturesOutliveTheRendererThatMadeThem) {
     Image img = r->readSurface();
     EXPECT_TRUE(near(pixel(img, 10, 314), {255, 0, 0, 255}, 20));
     EXPECT_TRUE(near(pixel(img, 10, 318), {0, 0, 255, 255}, 20));
+}
+
+// A grid effect draws its node's content through a target of the content's
+// own size and puts it back with the mesh; while the mesh is flat the node
+// must look as it does without the effect, whatever its size and place.
+TEST_F(SdlRenderTest, AFlatGridShowsItsNodeAsWithoutTheEffect) {
+    const struct {
+        const char* name;
+        Size content;
+        Point at;
+    } cases[] = {
+        {"the window's size", Size(480, 320), Point(0, 0)},
+        {"a smaller node, moved", Size(200, 100), Point(60, 40)},
+        {"a tall one", Size(100, 240), Point(300, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* holder = Node::create();
+        holder->retain();
+        holder->setContentSize(c.content);
+        holder->setPosition(c.at);
+        // Left half red, right half blue, a green strip along the top.
+        const float w = c.content.width, h = c.content.height;
+        LayerColor* left = LayerColor::create(Color4B{255, 0, 0, 255}, w / 2, h);
+        LayerColor* right = LayerColor::create(Color4B{0, 0, 255, 255}, w / 2, h);
+        LayerColor* top = LayerColor::create(Color4B{0, 255, 0, 255}, w, 10);
+        right->setPosition(w / 2, 0);
+        top->setPosition(0, h - 10);
+        holder->addChild(left);
+        holder->addChild(right);
+        holder->addChild(top);
+        auto picture = [&] {
+            r->setClearColor(Color4B{0, 0, 0, 255});
+            r->beginFrame();
+            holder->visit(*r, AffineTransform::identity(), 1.0f);
+            r->endFrame();
+            return r->readSurface();
+        };
+        const Image plain = picture();
+        GridAction* flat = effects::waves3D(1, GridSize{4, 4}, 1, 0);
+        flat->retain();
+        flat->startWithTarget(holder);
+        flat->update(0.5f);
+        ASSERT_NE(holder->getGrid(), nullptr);
+        const Image gridded = picture();
+        flat->stop();
+        flat->release();
+        holder->release();
+
+        ASSERT_EQ(gridded.width, plain.width);
+        long off = 0;
+        for (int y = 0; y < plain.height; ++y)
+            for (int x = 0; x < plain.width; ++x)
+                if (!near(pixel(gridded, x, y), pixel(plain, x, y), 40)) ++off;
+        // Only the edges may differ by the mesh's sampling.
+        EXPECT_LT(off, long(plain.width + plain.height) * 2) << off << " pixels differ";
+    }
 }

@@ -341,12 +341,19 @@ TEST_F(SpriteTest, ActiveGridDrawsTheNodeOffscreenThenThroughTheMesh) {
     const auto& mesh = renderer.draws()[2];
     EXPECT_EQ(mesh.targetDepth, 0);
     EXPECT_EQ(mesh.vertices.size(), 9u);  // 3 x 3 corners
-    // Offscreen, the content is stretched over the whole target window.
-    float maxX = 0;
-    for (const Vertex& v : renderer.draws()[0].vertices) maxX = std::max(maxX, v.x);
-    EXPECT_NEAR(maxX, 480, 1e-3f);
+    // Offscreen, the content is drawn in its own points from the target's
+    // corner (the target is the content's size), not moved or stretched.
+    float minX = 1e9f, maxX = 0;
+    for (const Vertex& v : renderer.draws()[0].vertices) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+    }
+    EXPECT_NEAR(minX, 0, 1e-3f);
+    EXPECT_NEAR(maxX, s->getContentSize().width, 1e-3f);
+    ASSERT_LT(s->getContentSize().width, 480) << "the case must tell the two apart";
     // The mesh lands where the node is.
-    float minX = 1e9f, minY = 1e9f;
+    minX = 1e9f;
+    float minY = 1e9f;
     for (const Vertex& v : mesh.vertices) {
         minX = std::min(minX, v.x);
         minY = std::min(minY, v.y);
