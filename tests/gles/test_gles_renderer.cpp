@@ -12,6 +12,7 @@
 
 #include "GlesSupport.h"
 #include "bench/BenchPictures.h"
+#include "engine/actions/GridEffects.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "tests/support/LetterboxScene.h"
 
@@ -503,4 +504,51 @@ TEST_F(GlesRendererTest, ANewContextRemakesEverythingAndTheSameOneKeepsIt) {
     pics.made.clear();
     for (GLuint name : foreign) EXPECT_EQ(glIsTexture(name), GL_TRUE) << "texture " << name << " of the new context";
     glDeleteTextures(4, foreign);
+}
+
+// A grid effect on a node smaller than the window, flat (no amplitude): its
+// content goes through the grid's framebuffer and back and must sit where the
+// node draws it without the effect.
+TEST_F(GlesRendererTest, AFlatGridShowsASmallerNodeAsWithoutTheEffect) {
+    Node* holder = Node::create();
+    holder->retain();
+    holder->setContentSize(Size(200, 100));
+    holder->setPosition(60, 40);
+    LayerColor* left = LayerColor::create(Color4B{255, 0, 0, 255}, 100, 100);
+    LayerColor* right = LayerColor::create(Color4B{0, 0, 255, 255}, 100, 100);
+    LayerColor* top = LayerColor::create(Color4B{0, 255, 0, 255}, 200, 10);
+    right->setPosition(100, 0);
+    top->setPosition(0, 90);
+    holder->addChild(left);
+    holder->addChild(right);
+    holder->addChild(top);
+    setRenderer(&gl());
+    auto picture = [&] {
+        gl().setClearColor(Color4B{0, 0, 0, 255});
+        gl().beginFrame();
+        holder->visit(gl(), AffineTransform::identity(), 1.0f);
+        gl().endFrame();
+        return gl().readSurface();
+    };
+    const Image plain = picture();
+    GridAction* flat = effects::waves3D(1, GridSize{4, 4}, 1, 0);
+    flat->retain();
+    flat->startWithTarget(holder);
+    flat->update(0.5f);
+    const Image gridded = picture();
+    flat->stop();
+    flat->release();
+    holder->release();
+
+    ASSERT_EQ(gridded.width, plain.width);
+    ASSERT_EQ(gridded.height, plain.height);
+    // Window (60, 40)-(260, 140) at two pixels a point, rows from the top.
+    EXPECT_TRUE(near(pixel(plain, 220, 500), {255, 0, 0, 255}, 3)) << "the plain picture is as worked out";
+    EXPECT_TRUE(near(pixel(plain, 500, 500), {0, 0, 255, 255}, 3));
+    EXPECT_TRUE(near(pixel(plain, 300, 370), {0, 255, 0, 255}, 3));
+    long off = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x)
+            if (!near(pixel(gridded, x, y), pixel(plain, x, y), 40)) ++off;
+    EXPECT_LT(off, long(plain.width + plain.height) * 2) << off << " pixels differ";
 }
