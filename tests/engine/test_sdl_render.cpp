@@ -848,6 +848,12 @@ TEST_F(SdlRenderTest, AFlatGridShowsItsNodeAsWithoutTheEffect) {
         {"a smaller node, moved", Size(200, 100), Point(60, 40)},
         {"a tall one", Size(100, 240), Point(300, 30)},
     };
+    // The grid's target goes back to this renderer with its node.
+    struct Current {
+        Renderer* previous = rendererOrNull();
+        explicit Current(Renderer* r) { setRenderer(r); }
+        ~Current() { setRenderer(previous); }
+    } current(r.get());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Node* holder = Node::create();
@@ -881,6 +887,7 @@ TEST_F(SdlRenderTest, AFlatGridShowsItsNodeAsWithoutTheEffect) {
         flat->stop();
         flat->release();
         holder->release();
+        AutoreleasePool::shared().drain();
 
         ASSERT_EQ(gridded.width, plain.width);
         long off = 0;

@@ -539,6 +539,7 @@ TEST_F(GlesRendererTest, AFlatGridShowsASmallerNodeAsWithoutTheEffect) {
     flat->stop();
     flat->release();
     holder->release();
+    AutoreleasePool::shared().drain();  // the grid's framebuffer goes while its context is current
 
     ASSERT_EQ(gridded.width, plain.width);
     ASSERT_EQ(gridded.height, plain.height);
