@@ -170,7 +170,12 @@ public final class DeviceDriver {
 
     private static void enterLevel1() {
         player.check(player.tap("mainPlay"), "the main screen shows its play button");
-        player.check(player.waitFor("LevelSelectionScene", 4), "play leads to the level selection, got " + PlayProbe.scene());
+        startLevel1FromSelection(4);
+    }
+
+    /** Waits up to `seconds` for the level selection, then taps level 1. */
+    private static void startLevel1FromSelection(double seconds) {
+        player.check(player.waitFor("LevelSelectionScene", seconds), "the level selection shows, got " + PlayProbe.scene());
         player.frames(5);
         player.check(player.tap("level1"), "the level selection shows level 1");
         player.check(player.waitFor("Level1Scene", 1), "level 1 starts, got " + PlayProbe.scene());
@@ -186,10 +191,7 @@ public final class DeviceDriver {
             } else {
                 player.renderer.nativeOnBackKey();  // to the selection, and level 1 again
                 player.frame();
-                player.check(player.waitFor("LevelSelectionScene", 2), "back leads to the level selection");
-                player.frames(5);
-                player.check(player.tap("level1"), "the level selection shows level 1");
-                player.check(player.waitFor("Level1Scene", 1), "level 1 starts again");
+                startLevel1FromSelection(2);
             }
             player.check(PlayProbe.timerText().equals("03:00"), rate + " fps: the level starts at 03:00, got " + PlayProbe.timerText());
             PlayProbe.injectClock();
