@@ -11,6 +11,7 @@
 #include "engine/audio/java/JavaAudioEngine.h"
 #include "engine/base/Assets.h"
 #include "engine/director/Director.h"
+#include "engine/jni/EngineNatives.h"
 #include "engine/jni/Jni.h"
 #include "engine/render/Renderer.h"
 #if __has_include("engine/render/NullRenderer.h")
@@ -23,14 +24,13 @@ namespace {
 int g_created = 0;
 GameApplication* g_app = nullptr;
 
-// Runs fn now on the engine thread, else hands it over to the next frame.
-void onEngineThread(std::function<void()> fn) {
-    engine::Director& director = engine::Director::shared();
-    if (director.isEngineThread()) {
-        fn();
-    } else {
-        director.runOnEngineThread(std::move(fn));
-    }
+// The stored ad flag takes the last report: one store a frame, however many
+// reports came since the last.
+void storeAdFlag(bool available) {
+    engine::jni::deliverLatest("AdColony flag", [available] {
+        engine::Settings::shared().setBool("isAdColonyAdAvailable", available);
+        engine::Settings::shared().flush();
+    });
 }
 
 // A Java host without a window (or a host that set nothing up) still needs a
@@ -71,16 +71,22 @@ namespace GameEntry {
 void rendererInit(int widthPixels, int heightPixels) {
     engine::Director& director = engine::Director::shared();
     // The renderer calls us on its GL thread: that is where all game code runs.
+    // What other threads handed over before (on a device the package and the
+    // writable directory, given before the surface exists) applies first.
     director.setEngineThreadToCurrent();
+    director.runPendingCalls();
+    if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > engine::kMaxTextureSide ||
+        heightPixels > engine::kMaxTextureSide) {
+        engine::Log::write(engine::LogPriority::Warn, kLogTag, "surface size %dx%d invalid, using 480x320", widthPixels,
+                           heightPixels);
+        widthPixels = 480;
+        heightPixels = 320;
+    }
+    // Every surface, the first and each new one (another orientation, a
+    // window resized, a fold): picture, touches and the design policy follow it.
+    engine::GLView::shared().setFrameSize(static_cast<float>(widthPixels), static_cast<float>(heightPixels));
     if (!director.getOpenGLView()) {
-        if (widthPixels <= 0 || heightPixels <= 0) {
-            engine::Log::write(engine::LogPriority::Warn, kLogTag, "surface size %dx%d invalid, using 480x320",
-                               widthPixels, heightPixels);
-            widthPixels = 480;
-            heightPixels = 320;
-        }
         ensureServices();
-        engine::GLView::shared().setFrameSize(static_cast<float>(widthPixels), static_cast<float>(heightPixels));
         if (!g_app) {
             g_app = new GameApplication();
             ++g_created;
@@ -96,28 +102,24 @@ void rendererInit(int widthPixels, int heightPixels) {
 }
 
 void isAdColonyAdAvailable() {
-    onEngineThread([] {
-        engine::messageBox("AdColony ad Available", "AdColony ad Available");
-        engine::Settings::shared().setBool("isAdColonyAdAvailable", true);
-        engine::Settings::shared().flush();
-    });
+    engine::jni::deliverEach("isAdColonyAdAvailable", [] { engine::messageBox("AdColony ad Available", "AdColony ad Available"); });
+    storeAdFlag(true);
 }
 
 void adColonyVideoShown() {
-    onEngineThread([] {
-        engine::messageBox("AdColony Video Compelte", "AdColony Video Compelte");
-        engine::Settings::shared().setBool("isAdColonyAdAvailable", false);
-        engine::Settings::shared().flush();
-    });
+    engine::jni::deliverEach("AdColonyVideoShown", [] { engine::messageBox("AdColony Video Compelte", "AdColony Video Compelte"); });
+    storeAdFlag(false);
 }
 
 void saveShareCallback() {
-    onEngineThread([] { engine::Log::write(engine::LogPriority::Debug, kLogTag, "Sharing Done"); });
+    engine::jni::deliverEach("saveShareCallback", [] { engine::Log::write(engine::LogPriority::Debug, kLogTag, "Sharing Done"); });
 }
 
+// A later report supersedes an earlier one: the view takes the last squeeze
+// reported (the earlier ones' animations would be cut short by it anyway).
 void scaleMyView(std::optional<std::string> text) {
     const int n = parseScaleText(text ? text->c_str() : nullptr);
-    onEngineThread([n] {
+    engine::jni::deliverLatest("ScaleMyView", [n] {
         ScalePixels = static_cast<float>(n);
         demoClass::ScaleMyView_Global();
         engine::Log::write(engine::LogPriority::Debug, kLogTag, "%d View Scale", n);

@@ -11,12 +11,19 @@ namespace GameEntry {
 
 inline constexpr const char* kLogTag = "HiddenObjects";
 
-// Surface (re)created with its size in pixels. The first call in a process
-// creates GameApplication and runs it; later calls restore the GL state only.
+// Surface (re)created with its size in pixels; the calling thread becomes the
+// engine thread. The first call in a process creates GameApplication and runs
+// it; later calls give the GL view the surface's size (touches and the design
+// policy follow it) and restore the GL state. A side that is not 1 to 16384
+// pixels logs one line and 480x320 is taken.
 void rendererInit(int widthPixels, int heightPixels);
 
 // AndroidJNI callbacks. Safe from any thread: off the engine thread the work is
-// handed to the engine thread and runs at the start of the next frame.
+// handed to the engine thread and runs at the start of the next frame
+// (engine::jni::deliver). Banner reports supersede each other: only the last
+// waits for the frame. Message boxes and share reports wait each, at most
+// Director::kMaxPendingPerKind of a kind; the stored ad flag is written once
+// a frame with the last value reported.
 void isAdColonyAdAvailable();
 void adColonyVideoShown();
 void saveShareCallback();

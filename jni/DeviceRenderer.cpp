@@ -66,8 +66,11 @@ void choose(int w, int h) {
 void surfaceCreated(int widthPixels, int heightPixels) {
     engine::Renderer* current = engine::rendererOrNull();
     if (current && current != g_chosen) return;
-    // Bad sizes are the game's to report; the renderer takes its stand-in.
-    if (widthPixels <= 0 || heightPixels <= 0) {
+    // Bad sizes are the game's to report; the renderer takes the game's
+    // stand-in, so a first size no GL surface can have still starts the GL
+    // renderer, and a later good one reaches it.
+    if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > engine::kMaxTextureSide ||
+        heightPixels > engine::kMaxTextureSide) {
         widthPixels = 480;
         heightPixels = 320;
     }

@@ -9,6 +9,7 @@
 #include "DeviceRenderer.h"
 #include "GameEntry.h"
 #include "engine/base/Base.h"
+#include "engine/jni/EngineNatives.h"
 #include "engine/jni/Jni.h"
 
 namespace {
@@ -42,8 +43,11 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeInit(JNIEnv*, jclass, jint w, jint h) {
     guarded("nativeInit", [&] {
-        device::surfaceCreated(w, h);
-        GameEntry::rendererInit(w, h);
+        // Never inside another native's work (Java called from the game).
+        engine::jni::runUnlessReentrant("nativeInit", [&] {
+            device::surfaceCreated(w, h);
+            GameEntry::rendererInit(w, h);
+        });
     });
 }
 

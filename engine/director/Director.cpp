@@ -20,11 +20,9 @@ void cleanupTree(Node* node) {
 
 Director& Director::shared() {
     // Never destroyed: scenes still alive at exit must find it.
-    static Director* director = [] {
-        auto* d = new Director();
-        d->engineThread_.store(std::this_thread::get_id());
-        return d;
-    }();
+    // No thread is the engine thread yet: on a device the first to get here
+    // may be a Java UI thread; nativeInit names the GL thread.
+    static Director* director = new Director();
     return *director;
 }
 
@@ -235,26 +233,42 @@ void Director::drawScene(Renderer& r) {
 
 // ------------------------------------------------------------------ threads
 
-void Director::runOnEngineThread(std::function<void()> fn) {
+void Director::runOnEngineThread(std::function<void()> fn) { runOnEngineThread("call", Pending::Each, std::move(fn)); }
+
+void Director::runOnEngineThread(const char* kind, Pending policy, std::function<void()> fn) {
     if (!fn) return;
-    std::unique_lock<std::mutex> lock(queueMutex_);
-    // A full queue holds the caller until the next frame takes the calls, so
-    // memory stays bounded and no call is dropped or reordered. The engine
-    // thread itself never waits (it is the one that empties the queue).
-    if (!isEngineThread())
-        queueSpace_.wait(lock, [this] { return queue_.size() < kMaxPendingCalls; });
-    queue_.push_back(std::move(fn));
+    const std::string_view name = kind ? kind : "call";
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    auto k = kinds_.find(name);
+    if (k == kinds_.end()) k = kinds_.emplace(std::string(name), PendingKind{}).first;
+    std::deque<PendingCalls::iterator>& waiting = k->second.waiting;
+    if (policy == Pending::Latest) {
+        for (auto it : waiting) queue_.erase(it);
+        waiting.clear();
+    } else if (waiting.size() >= kMaxPendingPerKind) {
+        // The caller is never held: the oldest of its kind makes room.
+        queue_.erase(waiting.front());
+        waiting.pop_front();
+        ++k->second.dropped;
+    }
+    waiting.push_back(queue_.insert(queue_.end(), std::move(fn)));
 }
 
 void Director::runPendingCalls() {
-    std::vector<std::function<void()>> calls;
+    PendingCalls calls;
+    std::vector<std::pair<std::string, size_t>> dropped;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         calls.swap(queue_);
+        for (const auto& [name, kind] : kinds_)
+            if (kind.dropped) dropped.emplace_back(name, kind.dropped);
+        kinds_.clear();
     }
-    queueSpace_.notify_all();
+    for (const auto& [name, count] : dropped)
+        Log::write(kBadInputSeverity, kEngineTag, "hand-over: %zu earlier %s calls dropped (at most %zu of a kind wait for a frame)",
+                   count, name.c_str(), kMaxPendingPerKind);
     // Calls queued by these calls run at the next frame.
-    for (auto& fn : calls) fn();
+    for (auto& call : calls) call();
 }
 
 bool Director::isEngineThread() const { return std::this_thread::get_id() == engineThread_.load(); }
@@ -286,8 +300,8 @@ void Director::reset() {
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         queue_.clear();
+        kinds_.clear();
     }
-    queueSpace_.notify_all();
     engineThread_.store(std::this_thread::get_id());
 }
 

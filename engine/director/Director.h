@@ -8,12 +8,15 @@
 // autorelease pool.
 #pragma once
 
-#include <condition_variable>
-#include <functional>
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Base.h"
@@ -95,12 +98,20 @@ public:
     void runConstructionHook(Scene* scene);
 
     // Calls from other threads, run on the engine thread at the start of the
-    // next frame (also while the animation is stopped). At most
-    // kMaxPendingCalls wait: a caller off the engine thread that finds the
-    // queue full waits until the next frame has taken the queued calls.
-    static constexpr size_t kMaxPendingCalls = 4096;
-    void runOnEngineThread(std::function<void()> fn);
+    // next frame (also while the animation is stopped), in the order they
+    // came. A caller never waits. Each call has a kind (a name that also goes
+    // into the log): a kind whose later call supersedes the earlier ones
+    // (Pending::Latest) keeps only its latest call, in that call's place;
+    // any other kind keeps at most kMaxPendingPerKind, and past that its
+    // oldest is dropped, counted in one line at the next frame. So memory
+    // stays bounded however long no frame comes.
+    enum class Pending { Each, Latest };
+    static constexpr size_t kMaxPendingPerKind = 256;
+    void runOnEngineThread(std::function<void()> fn);  // kind "call", each kept
+    void runOnEngineThread(const char* kind, Pending policy, std::function<void()> fn);
     void runPendingCalls();
+    // The engine thread is named by setEngineThreadToCurrent (the device's
+    // nativeInit, a host at its start) or reset; until then no thread is it.
     bool isEngineThread() const;
     void setEngineThreadToCurrent();
 
@@ -131,11 +142,16 @@ private:
     bool releaseUnusedTextures_ = true;
     bool releaseTexturesAtFrameEnd_ = false;
     std::function<void(Scene*, Scene*)> changeHook_;
+    using PendingCalls = std::list<std::function<void()>>;
+    struct PendingKind {
+        std::deque<PendingCalls::iterator> waiting;  // its calls in the queue, oldest first
+        size_t dropped = 0;
+    };
     std::mutex queueMutex_;
-    std::condition_variable queueSpace_;
-    std::vector<std::function<void()>> queue_;
+    PendingCalls queue_;
+    std::map<std::string, PendingKind, std::less<>> kinds_;
     // Set on the GL thread at every surface creation while Java threads ask
-    // isEngineThread(): atomic, or the two race.
+    // isEngineThread(): atomic, or the two race. Empty until named.
     std::atomic<std::thread::id> engineThread_;
 };
 

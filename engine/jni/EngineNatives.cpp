@@ -2,18 +2,16 @@
 // a Java host on its GL thread, and on org/lumo/engine/EngineHelper, called by
 // the Java shell (the writable directory, the app package, low memory). Each
 // entry point is one line of argument unpacking inside a guard: no C++
-// exception may cross into the JVM.
+// exception may cross into the JVM. Whatever thread calls, the work runs on
+// the engine thread (deliverEach, deliverLatest).
 #include "engine/jni/EngineNatives.h"
 
-#include <atomic>
 #include <chrono>
 #include <exception>
 #include <mutex>
 #include <optional>
 
 #include "engine/base/Assets.h"
-#include "engine/render/Renderer.h"
-
 #include "engine/base/Base.h"
 #include "engine/base/Files.h"
 #include "engine/director/Director.h"
@@ -78,19 +76,13 @@ void renderFrame() {
     d.drawFrame(float(step));
 }
 
-// Pictures nothing shows are released on the engine thread; the rest stay.
+// Pictures nothing shows are released; the rest stay.
 void releaseUnusedTextures() {
     TextureCache& cache = TextureCache::shared();
     const size_t count = cache.count(), bytes = cache.byteSize();
     cache.removeUnused();
     ENGINE_LOG("low memory: released %zu textures (%zu KB), %zu KB kept", count - cache.count(),
                (bytes - cache.byteSize()) / 1024, cache.byteSize() / 1024);
-}
-
-void onLowMemory() {
-    Director& d = Director::shared();
-    if (d.isEngineThread()) releaseUnusedTextures();
-    else d.runOnEngineThread([] { releaseUnusedTextures(); });
 }
 
 void onPause() {
@@ -120,19 +112,73 @@ void useWritableDirectory(const std::string& dir) {
                why.c_str());
 }
 
+void useApkPath(const std::optional<std::string>& path) {
+    if (!path) {
+        Log::write(kBadInputSeverity, kTag, "nativeSetApkPath(null): assets stay in %s",
+                   assets::source().describe().c_str());
+        return;
+    }
+    assets::usePackage(*path);
+}
+
+// How deep the calling thread is in natives' work: Java that the game calls
+// may call a native back.
+thread_local int t_nativeDepth = 0;
+
+struct NativeWork {
+    NativeWork() { ++t_nativeDepth; }
+    ~NativeWork() { --t_nativeDepth; }
+    NativeWork(const NativeWork&) = delete;
+    NativeWork& operator=(const NativeWork&) = delete;
+};
+
+// A frame runs only on the engine thread, and never inside another frame.
+void render() {
+    if (!Director::shared().isEngineThread()) {
+        Log::write(kBadInputSeverity, kTag, "nativeRender off the engine thread (the one that called nativeInit): no frame");
+        return;
+    }
+    runUnlessReentrant("nativeRender", renderFrame);
+}
+
+void deliver(const char* name, Director::Pending policy, std::function<void()> work) {
+    Director& director = Director::shared();
+    if (director.isEngineThread() && t_nativeDepth == 0) {
+        NativeWork scope;
+        work();
+        return;
+    }
+    if (t_nativeDepth > 0)
+        Log::write(kBadInputSeverity, kTag, "%s inside another native's work (called back from Java): at the next frame",
+                   name);
+    director.runOnEngineThread(name, policy, std::move(work));
+}
+
 }  // namespace
 
+void deliverEach(const char* name, std::function<void()> work) {
+    deliver(name, Director::Pending::Each, std::move(work));
+}
+
+void deliverLatest(const char* name, std::function<void()> work) {
+    deliver(name, Director::Pending::Latest, std::move(work));
+}
+
+bool runUnlessReentrant(const char* name, const std::function<void()>& fn) {
+    if (t_nativeDepth > 0) {
+        Log::write(kBadInputSeverity, kTag, "%s inside another native's work (called back from Java): refused", name);
+        return false;
+    }
+    NativeWork scope;
+    fn();
+    return true;
+}
+
+// Later calls supersede earlier ones: only the last waits for the frame.
 void setWritablePath(const std::optional<std::string>& dir) {
     std::string path = dir.value_or("");
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    Director& director = Director::shared();
-    // Before the game runs (the shell calls this before the GL surface
-    // exists) it takes effect at once; later, on the engine thread.
-    if (director.isEngineThread() || !director.getOpenGLView()) {
-        useWritableDirectory(path);
-    } else {
-        director.runOnEngineThread([path] { useWritableDirectory(path); });
-    }
+    deliverLatest("nativeSetWritablePath", [path] { useWritableDirectory(path); });
 }
 
 void setFrameClock(FrameClock clock) {
@@ -152,40 +198,52 @@ void restartFrameClock() {
 
 using engine::Point;
 using engine::TouchDispatcher;
+using engine::jni::deliverEach;
+using engine::jni::deliverLatest;
 using engine::jni::guarded;
 
 extern "C" {
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*, jobject) {
-    guarded("nativeRender", [] { engine::jni::renderFrame(); });
+    guarded("nativeRender", [] { engine::jni::render(); });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesBegin(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
-    guarded("nativeTouchesBegin", [=] { TouchDispatcher::shared().touchDown(int(id), Point(x, y)); });
+    guarded("nativeTouchesBegin", [=] {
+        deliverEach("nativeTouchesBegin", [=] { TouchDispatcher::shared().touchDown(int(id), Point(x, y)); });
+    });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesMove(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
-    guarded("nativeTouchesMove", [=] { TouchDispatcher::shared().touchMove(int(id), Point(x, y)); });
+    guarded("nativeTouchesMove", [=] {
+        deliverEach("nativeTouchesMove", [=] { TouchDispatcher::shared().touchMove(int(id), Point(x, y)); });
+    });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesEnd(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
-    guarded("nativeTouchesEnd", [=] { TouchDispatcher::shared().touchUp(int(id), Point(x, y)); });
+    guarded("nativeTouchesEnd", [=] {
+        deliverEach("nativeTouchesEnd", [=] { TouchDispatcher::shared().touchUp(int(id), Point(x, y)); });
+    });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesCancel(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
-    guarded("nativeTouchesCancel", [=] { TouchDispatcher::shared().touchCancel(int(id), Point(x, y)); });
+    guarded("nativeTouchesCancel", [=] {
+        deliverEach("nativeTouchesCancel", [=] { TouchDispatcher::shared().touchCancel(int(id), Point(x, y)); });
+    });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnBackKey(JNIEnv*, jobject) {
-    guarded("nativeOnBackKey", [] { engine::BackKeyDispatcher::shared().dispatch(); });
+    guarded("nativeOnBackKey", [] {
+        deliverEach("nativeOnBackKey", [] { engine::BackKeyDispatcher::shared().dispatch(); });
+    });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnPause(JNIEnv*, jobject) {
-    guarded("nativeOnPause", [] { engine::jni::onPause(); });
+    guarded("nativeOnPause", [] { deliverEach("nativeOnPause", [] { engine::jni::onPause(); }); });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnResume(JNIEnv*, jobject) {
-    guarded("nativeOnResume", [] { engine::jni::onResume(); });
+    guarded("nativeOnResume", [] { deliverEach("nativeOnResume", [] { engine::jni::onResume(); }); });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeSetWritablePath(JNIEnv* env, jclass, jstring dir) {
@@ -194,21 +252,19 @@ JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeSetWritablePath(J
     });
 }
 
-// Before the GL surface exists, on the UI thread: assets come from the package.
+// Usually before the GL surface exists, on the UI thread: assets come from
+// the package from the first nativeInit on. The last package given wins.
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeSetApkPath(JNIEnv* env, jclass, jstring path) {
     guarded("nativeSetApkPath", [&] {
-        if (!path) {
-            engine::Log::write(engine::kBadInputSeverity, "EngineNatives", "nativeSetApkPath(null): assets stay in %s",
-                               engine::assets::source().describe().c_str());
-            return;
-        }
-        engine::assets::usePackage(engine::jni::toUtf8(env, path));
+        std::optional<std::string> given;
+        if (path) given = engine::jni::toUtf8(env, path);
+        deliverLatest("nativeSetApkPath", [given] { engine::jni::useApkPath(given); });
     });
 }
 
-// From onTrimMemory, on any thread.
+// From onTrimMemory, on any thread: however often it comes, one sweep a frame.
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeOnLowMemory(JNIEnv*, jclass) {
-    guarded("nativeOnLowMemory", [] { engine::jni::onLowMemory(); });
+    guarded("nativeOnLowMemory", [] { deliverLatest("nativeOnLowMemory", [] { engine::jni::releaseUnusedTextures(); }); });
 }
 
 }  // extern "C"

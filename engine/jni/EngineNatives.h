@@ -1,6 +1,7 @@
 // The engine's own natives (engine/jni/EngineNatives.cpp): the frame clock
-// nativeRender advances the game by, and what the natives of
-// org/lumo/engine/EngineHelper do.
+// nativeRender advances the game by, what the natives of
+// org/lumo/engine/EngineHelper do, and how every native's work (the game's
+// too) reaches the engine thread without ever holding a Java caller.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +23,23 @@ using FrameClock = std::function<int64_t()>;
 void setFrameClock(FrameClock clock);
 // The next frame takes the frame interval (its previous one is forgotten).
 void restartFrameClock();
+
+// The work of the native `name`: run at once on the engine thread (the one
+// that called nativeInit), else handed over to the start of the next frame as
+// a call of kind `name` (Director::runOnEngineThread, which never waits):
+// deliverLatest for work whose later call supersedes the earlier (only the
+// latest waits), deliverEach for work that must run each time (the newest
+// Director::kMaxPendingPerKind wait). Before the first nativeInit no thread is
+// the engine thread, so what arrives then is applied at its start. Work that
+// arrives while this thread is inside another native's work (Java, called
+// from the game, calling back) is handed over too, with one line: game code
+// never runs in the middle of a frame. `name` is a literal.
+void deliverEach(const char* name, std::function<void()> work);
+void deliverLatest(const char* name, std::function<void()> work);
+
+// For a native that is itself a frame or a launch (nativeRender, nativeInit):
+// runs fn as that native's work, unless this thread is already inside a
+// native's work; then one line refuses it and false is returned.
+bool runUnlessReentrant(const char* name, const std::function<void()>& fn);
 
 }  // namespace engine::jni

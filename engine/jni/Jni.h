@@ -77,8 +77,8 @@ std::string toUtf8(JNIEnv* env, jstring text);
 // EngineHelper.nativeSetWritablePath: where the stored settings and the share
 // picture go (the shell's getFilesDir()). An absent, relative or unwritable
 // directory is refused with one line, and progress stays in memory until a
-// usable one is given. Runs on the engine thread (handed over when called
-// from another thread after the game started).
+// usable one is given. Runs on the engine thread: at once there, else handed
+// over to the next frame, where only the last directory given is taken.
 void setWritablePath(const std::optional<std::string>& dir);
 
 }  // namespace engine::jni

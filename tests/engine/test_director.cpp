@@ -362,6 +362,7 @@ TEST_F(DirectorTest, CallsFromOtherThreadsRunOnTheEngineThreadInOrder) {
     d().setEngineThreadToCurrent();
     EXPECT_TRUE(d().isEngineThread());
     constexpr int kThreads = 4, kCalls = 250;
+    static const char* const kinds[kThreads] = {"thread 0", "thread 1", "thread 2", "thread 3"};
     std::vector<std::pair<int, int>> ran;  // touched on the engine thread only
     std::atomic<int> offEngine{0};
     std::vector<std::thread> threads;
@@ -369,7 +370,7 @@ TEST_F(DirectorTest, CallsFromOtherThreadsRunOnTheEngineThreadInOrder) {
         threads.emplace_back([&, t] {
             if (!Director::shared().isEngineThread()) ++offEngine;
             for (int i = 0; i < kCalls; ++i)
-                Director::shared().runOnEngineThread([&, t, i] {
+                Director::shared().runOnEngineThread(kinds[t], Director::Pending::Each, [&, t, i] {
                     EXPECT_TRUE(Director::shared().isEngineThread());
                     ran.emplace_back(t, i);
                 });

@@ -1,5 +1,5 @@
 // nativeRender's frame time (the monotonic time since the previous frame,
-// clamped) and the bounded hand-over queue of calls from other threads.
+// clamped).
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -86,39 +86,6 @@ TEST_F(FrameClockTest, ResumeForgetsTheTimeInTheBackground) {
     frameAfter(0);
     ASSERT_EQ(steps_.size(), 3u);
     EXPECT_NEAR(steps_[2], 1.0 / 60, 1e-6) << "the first frame after resume takes the interval";
-}
-
-TEST(HandOverQueue, AFullQueueHoldsTheCallerUntilTheNextFrameAndKeepsOrder) {
-    Director& d = Director::shared();
-    d.reset();
-    d.setEngineThreadToCurrent();
-    const size_t total = Director::kMaxPendingCalls * 3 + 17;
-    std::vector<size_t> ran;
-    std::atomic<size_t> queued{0};
-    std::thread other([&] {
-        for (size_t i = 0; i < total; ++i) {
-            d.runOnEngineThread([&ran, i] { ran.push_back(i); });
-            queued.store(i + 1);
-        }
-    });
-    // Without frames the other thread stops at the bound.
-    while (queued.load() < Director::kMaxPendingCalls) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(queued.load(), Director::kMaxPendingCalls) << "the caller must wait while the queue is full";
-    EXPECT_TRUE(ran.empty());
-    int frames = 0;
-    while (ran.size() < total && frames < 100000) {
-        d.runPendingCalls();
-        ++frames;
-        std::this_thread::yield();
-    }
-    other.join();
-    d.runPendingCalls();
-    ASSERT_EQ(ran.size(), total);
-    for (size_t i = 0; i < total; ++i) ASSERT_EQ(ran[i], i) << "once each, in order";
-    // The engine thread itself never waits, even past the bound.
-    for (size_t i = 0; i < Director::kMaxPendingCalls + 5; ++i) d.runOnEngineThread([] {});
-    d.reset();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // thread draws frames (and now and then gets a re-created surface). The game
 // hands each callback over to the engine thread; run under ThreadSanitizer
 // (build with -DTSAN=ON) this shows the hand-over is free of data races, and in
-// every build that no callback is lost, doubled or applied out of order.
+// every build that no callback is lost, doubled or applied out of order (banner
+// reports waiting together give way to the last).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -77,8 +78,12 @@ TEST(Handover, TenThousandCallbacksFromASecondThreadReachTheEngineThreadInOrder)
     // The last callback sent was i = 10000 (i % 4 == 0): ScaleMyView with 40 + 10000 % 61.
     EXPECT_EQ(sent.load(), kCalls);
     EXPECT_EQ(ScalePixels, float(40 + kCalls % 61));
+    // At most a hundred calls wait for a frame, fewer than a kind may hold:
+    // none is dropped. Banner reports waiting together supersede one another.
+    EXPECT_EQ(game.countLogContaining("hand-over:"), 0);
     EXPECT_EQ(game.countLog("Sharing Done"), kCalls / 4);
-    EXPECT_EQ(game.countLogContaining(" View Scale"), kCalls / 4);
+    EXPECT_GE(game.countLogContaining(" View Scale"), 1);
+    EXPECT_LE(game.countLogContaining(" View Scale"), int(frames) + 1);
     // isAdColonyAdAvailable and AdColonyVideoShown alternate, the latter last.
     const auto& boxes = game.messageBoxes();
     ASSERT_EQ(boxes.size(), size_t(kCalls / 2));

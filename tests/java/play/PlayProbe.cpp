@@ -176,6 +176,18 @@ JNIEXPORT jint JNICALL Java_hiddentest_PlayProbe_countLogContaining(JNIEnv* env,
 
 JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_clearLog(JNIEnv*, jclass) { capturedLog().clear(); }
 
+// Calls of a kind the hand-over queue dropped, summed over its captured
+// "hand-over: N earlier KIND calls dropped" lines.
+JNIEXPORT jlong JNICALL Java_hiddentest_PlayProbe_droppedCalls(JNIEnv* env, jclass, jstring kind) {
+    const std::string marker = " earlier " + engine::jni::toUtf8(env, kind) + " calls dropped";
+    jlong n = 0;
+    for (const auto& e : capturedLog()) {
+        const size_t at = e.text.find(marker), start = e.text.find("hand-over: ");
+        if (at != std::string::npos && start != std::string::npos) n += std::atoll(e.text.c_str() + start + 11);
+    }
+    return n;
+}
+
 // Off for a flood of callbacks: millions of lines, counted from the capture instead.
 JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_logToStderr(JNIEnv*, jclass, jboolean on) {
     engine::Log::setStderrEnabled(on == JNI_TRUE);

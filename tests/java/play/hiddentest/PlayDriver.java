@@ -145,17 +145,22 @@ public final class PlayDriver {
         player.renderer.nativeOnResume();
         player.check(PlayProbe.globals()[0] == end[0], "score kept over pause and resume");
 
-        // A full hand-over queue holds the other thread until the next frame,
-        // so frames go on (as a GL thread's do) until it has sent everything.
-        while (java.isAlive()) player.frame();
+        // The other thread was never held: calls past the hand-over bound
+        // dropped their kind's oldest, counted in the log; banner reports
+        // superseded one another. Every call is accounted for and the last
+        // values show.
         java.join();
         player.frame();  // what the other thread queued last
         player.check(sent[0] == CALLBACKS, "the other thread sent every callback");
-        player.check(PlayProbe.countLogContaining("Sharing Done") == CALLBACKS / 4,
-              "saveShareCallback applied " + CALLBACKS / 4 + " times, got " + PlayProbe.countLogContaining("Sharing Done"));
-        player.check(PlayProbe.countLogContaining(" View Scale") == CALLBACKS / 4, "every ScaleMyView applied once, got "
-              + PlayProbe.countLogContaining(" View Scale"));
-        player.check(PlayProbe.takeMessageBoxes() == CALLBACKS / 2, "one message box per ad callback");
+        long shares = PlayProbe.countLogContaining("Sharing Done"), sharesDropped = PlayProbe.droppedCalls("saveShareCallback");
+        player.check(shares > 0 && shares + sharesDropped == CALLBACKS / 4,
+              "saveShareCallback: " + shares + " applied and " + sharesDropped + " dropped of " + CALLBACKS / 4);
+        long boxes = PlayProbe.takeMessageBoxes(),
+             boxesDropped = PlayProbe.droppedCalls("isAdColonyAdAvailable") + PlayProbe.droppedCalls("AdColonyVideoShown");
+        player.check(boxes > 0 && boxes + boxesDropped == CALLBACKS / 2,
+              "ad callbacks: " + boxes + " message boxes and " + boxesDropped + " dropped of " + CALLBACKS / 2);
+        long scales = PlayProbe.countLogContaining(" View Scale");
+        player.check(scales >= 1 && scales <= CALLBACKS / 4, "banner reports applied " + scales + " times, superseded the rest");
         player.check(PlayProbe.scalePixels() == 90f + CALLBACKS % 11, "the last ScaleMyView wins, got " + PlayProbe.scalePixels());
 
         // Banner reports of any text from Java: random characters (lone

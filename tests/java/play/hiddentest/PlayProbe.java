@@ -25,6 +25,8 @@ final class PlayProbe {
     static native double gameTime();
     static native int countLogContaining(String text);
     static native void clearLog();
+    /** Calls of a kind (the native's name) the hand-over queue dropped, in the captured log. */
+    static native long droppedCalls(String kind);
     /** Whether log lines also go to standard error (they always reach the capture). */
     static native void logToStderr(boolean on);
     static native int takeMessageBoxes();
