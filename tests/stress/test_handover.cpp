@@ -13,12 +13,27 @@
 #include <string>
 #include <thread>
 
+#include <jni.h>
+
 #include "GameEntry.h"
 #include "GameHost.h"
 #include "Globals.h"
 #include "demoClass.h"
+#include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
+#include "engine/jni/EngineNatives.h"
+#include "engine/jni/Jni.h"
+#include "engine/render/Renderer.h"
 #include "tests/support/GameHarness.h"
+
+// The engine's natives as the JVM calls them (no JNIEnv is read by these).
+extern "C" {
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*, jobject);
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesBegin(JNIEnv*, jobject, jint, jfloat, jfloat);
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesEnd(JNIEnv*, jobject, jint, jfloat, jfloat);
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnBackKey(JNIEnv*, jobject);
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeOnLowMemory(JNIEnv*, jclass);
+}
 
 namespace {
 
@@ -112,6 +127,133 @@ TEST(Handover, CallbacksFromAnotherThreadWaitForTheNextFrame) {
     EXPECT_EQ(ScalePixels, 63.0f);
     EXPECT_EQ(game.countLog("Sharing Done"), 1);
     EXPECT_EQ(game.countLog("63 View Scale"), 1);
+}
+
+// What a UI thread does in onCreate while the GL thread is already in its
+// first nativeInit: the writable directory, given again and again. Nothing of
+// it may run on the UI thread (ThreadSanitizer sees any of it that does); the
+// last directory given is the one the game stores in.
+TEST(Handover, WritablePathsFromTheUiThreadDuringTheFirstNativeInitApplyOnTheEngineThread) {
+    namespace fs = std::filesystem;
+    GameHarness::Config config;
+    config.launch = false;
+    GameHarness game(config);
+    // As a device starts: no directory until the shell gives one.
+    engine::Settings::shared().close();
+    engine::FileUtils::setWritableDir("");
+    const fs::path base = fs::path(game.writableDir());
+    const std::string dirs[2] = {(base / "even").string(), (base / "odd").string()};
+    for (const auto& d : dirs) fs::create_directories(d);
+
+    std::atomic<bool> started{false};
+    std::thread ui([&] {
+        for (int i = 0; i < 200; ++i) {
+            engine::jni::setWritablePath(dirs[i % 2]);
+            started.store(true, std::memory_order_release);
+        }
+    });
+    while (!started.load(std::memory_order_acquire)) std::this_thread::yield();
+    game.launch();  // nativeInit and the first frame
+    ui.join();
+    game.frame();
+    EXPECT_EQ(engine::FileUtils::writableDir(), dirs[1] + "/") << "the last directory given wins";
+    EXPECT_TRUE(engine::Settings::shared().isWritable());
+    EXPECT_EQ(engine::Settings::shared().path(), dirs[1] + "/settings.txt");
+    EXPECT_EQ(game.countLogContaining("nativeSetWritablePath("), 0) << "no directory was refused";
+}
+
+// A Java UI thread with no frame coming (the app in the background) calls
+// every callback and nativeOnLowMemory a hundred thousand times: it is never
+// held, memory stays bounded, and when frames come again the game shows the
+// last values, sweeps once and counts what it dropped.
+TEST(Handover, AHundredThousandOfEveryCallbackWithNoFramesNeverHoldTheCaller) {
+    GameHarness game;
+    game.clearLog();
+    constexpr int kCalls = 100000;
+    std::thread java([] {
+        for (int i = 1; i <= kCalls; ++i) {
+            GameEntry::isAdColonyAdAvailable();
+            GameEntry::saveShareCallback();
+            GameEntry::scaleMyView(std::to_string(i % 90 + 1));
+            GameEntry::adColonyVideoShown();
+            Java_org_lumo_engine_EngineHelper_nativeOnLowMemory(nullptr, nullptr);
+        }
+    });
+    java.join();  // hangs at the old queue's bound
+    EXPECT_EQ(game.countLog("Sharing Done"), 0) << "nothing ran off the engine thread";
+    game.frame();
+    const int kept = int(engine::Director::kMaxPendingPerKind);
+    EXPECT_EQ(ScalePixels, float(kCalls % 90 + 1));
+    EXPECT_EQ(game.countLogContaining(" View Scale"), 1) << "superseded reports are not applied";
+    EXPECT_FALSE(demoClass::isAdcolonyAdAvailable()) << "AdColonyVideoShown came last";
+    EXPECT_EQ(game.countLog("Sharing Done"), kept);
+    EXPECT_EQ(game.messageBoxes().size(), size_t(2 * kept));
+    EXPECT_EQ(game.countLogContaining("low memory: released"), 1) << "one sweep however often it came";
+    for (const char* kind : {"saveShareCallback", "isAdColonyAdAvailable", "AdColonyVideoShown"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(game.countLogContaining("hand-over: " + std::to_string(kCalls - kept) + " earlier " + kind +
+                                          " calls dropped"),
+                  1);
+    }
+    EXPECT_EQ(game.countLogContaining("hand-over:"), 3);
+}
+
+// A Java method the game calls (a sound player, say) that calls a native back
+// on the same thread: a frame inside the frame is refused with one line, other
+// natives wait for the next frame; the scene under construction survives
+// (under ASan a nested frame freed it).
+class ReentrantAudio : public engine::RecordingAudioEngine {
+public:
+    void playBackgroundMusic(const std::string& file, bool loop) override {
+        RecordingAudioEngine::playBackgroundMusic(file, loop);
+        callBack();
+    }
+    unsigned playEffect(const std::string& file, bool loop) override {
+        const unsigned id = RecordingAudioEngine::playEffect(file, loop);
+        callBack();
+        return id;
+    }
+    int callbacks = 0;
+
+private:
+    void callBack() {
+        ++callbacks;
+        Java_org_lumo_engine_EngineRenderer_nativeRender(nullptr, nullptr);
+        Java_org_lumo_engine_EngineRenderer_nativeOnBackKey(nullptr, nullptr);
+    }
+};
+
+TEST(Handover, NativesCalledBackFromJavaInsideAFrameNeverRunGameCodeThere) {
+    GameHarness game;
+    ReentrantAudio audio;
+    engine::setAudioEngine(&audio);
+    engine::jni::setFrameClock([] {
+        static int64_t frames = 0;
+        return ++frames * 1'000'000'000 / 60;
+    });
+    auto render = [](int n) {
+        for (int i = 0; i < n; ++i) Java_org_lumo_engine_EngineRenderer_nativeRender(nullptr, nullptr);
+    };
+    auto tapPixels = [&](engine::Point p) {
+        Java_org_lumo_engine_EngineRenderer_nativeTouchesBegin(nullptr, nullptr, 0, p.x, p.y);
+        render(1);
+        Java_org_lumo_engine_EngineRenderer_nativeTouchesEnd(nullptr, nullptr, 0, p.x, p.y);
+        render(1);
+    };
+    game.clearLog();
+    render(30);
+    // The splash's play button (window point 252, 85) leads to the main
+    // screen, whose set-up starts its music: the sound player calls back.
+    tapPixels(engine::GLView::shared().windowToSurface(engine::Point(252, 85)));
+    for (int i = 0; i < 180 && game.sceneName() != "MainScreenScene"; ++i) render(1);
+    EXPECT_EQ(game.sceneName(), "MainScreenScene");
+    render(30);
+    EXPECT_GT(audio.callbacks, 0) << "the sound player was reached";
+    EXPECT_GE(game.countLogContaining("nativeRender inside another native's work (called back from Java): refused"),
+              audio.callbacks);
+    EXPECT_GE(game.countLogContaining("nativeOnBackKey inside another native's work"), audio.callbacks);
+    engine::setAudioEngine(&game.audio());
+    engine::jni::setFrameClock(nullptr);
 }
 
 }  // namespace
