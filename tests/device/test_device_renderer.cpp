@@ -114,3 +114,24 @@ TEST(DeviceRenderer, AHostsRendererIsLeftAlone) {
     EXPECT_EQ(rendererOrNull(), &hosts);
     EXPECT_EQ(hosts.surfacePixels(), Size(640, 480));
 }
+
+// A first size no surface can have (a side over the GL limit) starts the GL
+// renderer all the same, on a stand-in size; the next good size is drawn at.
+TEST(DeviceRenderer, AnImpossibleFirstSizeStillGivesTheGlRendererAndTheNextSizeReachesIt) {
+    auto gl = context(1280, 800);
+    ASSERT_TRUE(gl);
+    device::surfaceCreated(20000, 800);
+    auto* gles = dynamic_cast<GlesRenderer*>(rendererOrNull());
+    ASSERT_NE(gles, nullptr) << "the null renderer took an over-limit first size for good";
+    EXPECT_TRUE(Director::shared().isDrawingEnabled());
+    device::surfaceCreated(1280, 800);
+    EXPECT_EQ(rendererOrNull(), gles);
+    EXPECT_EQ(gles->surfacePixels(), Size(1280, 800));
+    Texture* picture = gles->createTextureFromImage(redPicture());
+    EXPECT_TRUE(drawFrame(*gles, picture).empty());
+    const Image read = gles->readSurface();
+    ASSERT_EQ(read.width, 1280);
+    ASSERT_EQ(read.height, 800);
+    EXPECT_EQ(read.rgba[size_t(read.height - 1) * size_t(read.width) * 4], 255) << "the picture is drawn";
+    picture->release();
+}

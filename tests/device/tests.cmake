@@ -24,7 +24,8 @@ if(TARGET engine_host AND NOT TSAN AND NOT FUZZ)
                              ${CMAKE_SOURCE_DIR}/Classes)
   target_link_libraries(device_renderer_tests PRIVATE engine GTest::gtest PkgConfig::GLES)
   foreach(case WithoutAContextTheNullRendererTakesTheSurfaceSize
-               AContextGivesTheGlRendererWhichKeepsOrRemakesItsObjects AHostsRendererIsLeftAlone)
+               AContextGivesTheGlRendererWhichKeepsOrRemakesItsObjects AHostsRendererIsLeftAlone
+               AnImpossibleFirstSizeStillGivesTheGlRendererAndTheNextSizeReachesIt)
     add_test(NAME device_renderer_${case} COMMAND device_renderer_tests --gtest_filter=DeviceRenderer.${case})
     set_tests_properties(device_renderer_${case} PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless")
   endforeach()
