@@ -26,7 +26,8 @@ if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/device/run_java_device.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
   set_tests_properties(java_device PROPERTIES TIMEOUT 240)
-  # 60 s of callbacks from a second Java thread while frames are drawn.
+  # 10 s of callbacks from a second Java thread while frames are drawn, with a
+  # writable directory (JAVA_FLOOD_SECONDS=60 in the environment: the long run).
   add_test(NAME java_flood
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/device/run_java_device.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR} flood)

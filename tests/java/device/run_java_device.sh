@@ -4,8 +4,9 @@
 # under assets/, pictures stored and everything else deflated) and no assets
 # directory anywhere, the writable directory given from Java (a usable one,
 # unusable ones), damaged copies of the package (truncated, one entry corrupt,
-# not a zip) and no package at all, injected frame time; with `flood`, only
-# the callback flood. Every run starts in an empty working directory that must
+# not a zip) and no package at all, injected frame time, 100,000 callbacks
+# with no frames; with `flood`, only the callback flood (10 s, or
+# JAVA_FLOOD_SECONDS). Every run starts in an empty working directory that must
 # stay empty. Fails on a failed check or on any JNI warning or fatal error the
 # JVM prints.
 # Usage: run_java_device.sh JAVAC JAVA JAVA_TESTS_DIR LIBGAME LIBPLAYPROBE ASSETS_DIR [flood]
@@ -71,13 +72,23 @@ run() {  # name, mode, package or -, writable directory or -, mode arguments...
 
 if [ "$only" = flood ]; then
   # A fixed, pre-touched Java heap: resident memory then moves with the library's use alone.
+  # JAVA_FLOOD_SECONDS=60 for the long run. The settings are stored in memory
+  # where the machine has a tmpfs: a frame then costs what the library does in
+  # it (one store at most), not the shared disk's fsync latency.
   jvm=(-Xms64m -Xmx64m -XX:+AlwaysPreTouch)
-  run flood flood "$work/app.apk" - 60
+  files="$work/flood-files"
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    files=$(mktemp -d /dev/shm/java-flood.XXXXXX)
+    trap 'rm -rf "$work" "$files"' EXIT
+  fi
+  mkdir -p "$files"
+  run flood flood "$work/app.apk" "$files" "${JAVA_FLOOD_SECONDS:-10}"
   exit $status
 fi
 jvm=()
 
 run play play "$work/app.apk" "$work/files"
+run burst burst "$work/app.apk" - "$work/burst"
 run frame-time frame-time "$work/app.apk" -
 
 # Directories that cannot be used, even by root: relative (on a device the

@@ -37,9 +37,17 @@ import org.lumo.engine.EngineRenderer;
  *                 advances the game by at most 0.1 s.
  *   flood SECONDS a second thread calls ScaleMyView (1, 2, 3, ...) and
  *                 saveShareCallback in turn, as fast as it can, while frames
- *                 are drawn through the splash and the main screen: every call
- *                 applies once and in order, no frame takes more than the
- *                 hand-over bound, resident memory grows by less than 64 MB.
+ *                 are drawn through the splash and the main screen: a frame
+ *                 applies at most the last banner report waiting (in order)
+ *                 and the shares the bound lets wait, every share is applied
+ *                 or counted as dropped, the last report shows (and is stored
+ *                 in WRITABLE_DIR), no frame takes 50 ms, resident memory
+ *                 grows by less than 64 MB.
+ *   burst DIR     with no frames, a Java thread holding the sound player's
+ *                 monitor calls every callback, nativeSetWritablePath (DIR/even,
+ *                 DIR/odd in turn) and nativeOnLowMemory 100,000 times while
+ *                 nativeOnResume needs that monitor: it returns within 1 s, and
+ *                 the next frame shows the last values.
  */
 public final class DeviceDriver {
     private static final Player player = new Player();
@@ -226,29 +234,37 @@ public final class DeviceDriver {
         throw new IOException("no VmRSS in /proc/self/status");
     }
 
-    // What jni/README.md promises: a full hand-over queue holds the caller.
-    private static final int QUEUE_BOUND = 4096;
+    // What jni/README.md promises: a caller is never held; of a kind that
+    // must run each time at most this many wait for a frame (the oldest go).
+    private static final int KIND_BOUND = 256;
     private static final long RSS_GROWTH_LIMIT_KB = 64 * 1024;
+    private static final long FRAME_LIMIT_NS = 50_000_000L;
 
-    private static long scalesApplied = 0, sharesApplied = 0, mostInAFrame = 0, floodFrames = 0;
+    private static long scalesApplied = 0, sharesApplied = 0, sharesDropped = 0, mostSharesInAFrame = 0, floodFrames = 0;
+    private static float lastScale = 0;
     private static int disorders = 0;
 
     /** After every frame: the callbacks this frame applied, from the log (then cleared). */
     private static void tallyCallbacks() {
         long scales = PlayProbe.countLogContaining(" View Scale"), shares = PlayProbe.countLogContaining("Sharing Done");
+        sharesDropped += PlayProbe.droppedCalls("saveShareCallback");
         PlayProbe.clearLog();
         scalesApplied += scales;
         sharesApplied += shares;
-        mostInAFrame = Math.max(mostInAFrame, scales + shares);
+        mostSharesInAFrame = Math.max(mostSharesInAFrame, shares);
         ++floodFrames;
-        // Sent in turn, ScaleMyView(k) as the k-th: applied in order, the view
-        // shows the count applied so far, and shares trail by at most one.
-        long lead = scalesApplied - sharesApplied;
-        if ((scalesApplied > 0 && PlayProbe.scalePixels() != (float) scalesApplied) || lead < 0 || lead > 1) {
+        // Sent in turn, ScaleMyView(k) as the k-th: the reports waiting for a
+        // frame give way to the last, so a frame applies one at most, and the
+        // view only ever moves on to a later report.
+        if (scales == 0) return;
+        float shown = PlayProbe.scalePixels();
+        // (Floats hold every whole number only up to 2^24.)
+        boolean movedOn = shown > lastScale || (shown == lastScale && shown >= 16_777_216f);
+        if (scales > 1 || (scales == 1 && !movedOn)) {
             if (++disorders <= 5)
-                player.check(false, "after " + scalesApplied + " ScaleMyView and " + sharesApplied + " shares the view shows "
-                      + PlayProbe.scalePixels());
+                player.check(false, "a frame applied " + scales + " banner reports and the view went from " + lastScale + " to " + shown);
         }
+        lastScale = shown;
     }
 
     private static void flood(double seconds) throws Exception {
@@ -268,11 +284,13 @@ public final class DeviceDriver {
         player.afterFrame = DeviceDriver::tallyCallbacks;
         java.start();
 
-        long maxGrowthKb = 0, samples = 0, nextSample = 0;
+        long maxGrowthKb = 0, samples = 0, nextSample = 0, longestFrameNs = 0, slowFrames = 0;
         boolean tapped = false;
         while (java.isAlive()) {
             player.frame();
             long now = System.nanoTime();
+            longestFrameNs = Math.max(longestFrameNs, player.lastRenderNs);
+            if (player.lastRenderNs > 20_000_000L) ++slowFrames;
             if (now >= nextSample) {
                 maxGrowthKb = Math.max(maxGrowthKb, residentKb() - baseKb);
                 ++samples;
@@ -291,15 +309,110 @@ public final class DeviceDriver {
 
         long calls = 2 * sent[0];
         player.check(tapped && PlayProbe.scene().equals("MainScreenScene"), "the flood ran on to the main screen, got " + PlayProbe.scene());
-        player.check(scalesApplied == sent[0], "every ScaleMyView applied once: " + scalesApplied + " of " + sent[0]);
-        player.check(sharesApplied == sent[0], "every saveShareCallback applied once: " + sharesApplied + " of " + sent[0]);
+        player.check(scalesApplied >= 1 && scalesApplied <= sent[0], "banner reports applied " + scalesApplied + " times of " + sent[0]);
+        player.check(sharesApplied + sharesDropped == sent[0], "every saveShareCallback applied or counted as dropped: "
+              + sharesApplied + " + " + sharesDropped + " of " + sent[0]);
         player.check(PlayProbe.scalePixels() == (float) sent[0], "the last ScaleMyView sent is the one applied, got "
               + PlayProbe.scalePixels());
-        player.check(mostInAFrame <= QUEUE_BOUND, "no frame applied more than the queue holds: " + mostInAFrame);
+        player.check(mostSharesInAFrame <= KIND_BOUND, "no frame applied more shares than wait for it: " + mostSharesInAFrame);
         player.check(maxGrowthKb < RSS_GROWTH_LIMIT_KB, "resident memory grew by " + maxGrowthKb + " kB, under 64 MB");
-        System.out.printf("java device (flood): %d callbacks in %.0f s over %d frames, at most %d in a frame;"
-                          + " resident memory at most +%.1f MB (from %d MB, %d samples)%n",
-                          calls, seconds, floodFrames, mostInAFrame, maxGrowthKb / 1024.0, baseKb / 1024, samples);
+        player.check(longestFrameNs < FRAME_LIMIT_NS, "no frame of the flood took 50 ms: the longest took "
+              + longestFrameNs / 1_000_000.0 + " ms");
+        if (!writableDir.equals("-")) checkStoredScale(writableDir, PlayProbe.scalePixels());
+        System.out.printf("java device (flood): %d callbacks in %.0f s over %d frames, %d banner reports applied, %d shares"
+                          + " dropped, at most %d in a frame, the longest frame %.1f ms (%d over 20 ms); resident memory at most +%.1f MB"
+                          + " (from %d MB, %d samples)%n",
+                          calls, seconds, floodFrames, scalesApplied, sharesDropped, mostSharesInAFrame,
+                          longestFrameNs / 1e6, slowFrames, maxGrowthKb / 1024.0, baseKb / 1024, samples);
+    }
+
+    /** The settings file in dir holds the squeeze of the last banner report. */
+    private static void checkStoredScale(String dir, float percent) throws IOException {
+        String want = "f Scale_Ratio ";
+        String got = null;
+        for (String line : Files.readAllLines(Paths.get(dir, "settings.txt")))
+            if (line.startsWith(want)) got = line.substring(want.length());
+        float expected = (float) ((double) (percent / 100.0f) + 0.01);
+        player.check(got != null && Math.abs(Float.parseFloat(got) - expected) <= Math.ulp(expected) * 4,
+              "the stored squeeze is the last report's " + expected + ", got " + got);
+    }
+
+    /**
+     * With no frame coming (the app in the background), a Java thread that
+     * holds the sound player's monitor calls every callback, the writable path
+     * and nativeOnLowMemory 100,000 times while the GL thread, resuming, needs
+     * that monitor: the thread returns within a second (a queue that held it
+     * deadlocked both), and the first frame after shows the last values.
+     */
+    private static void burst(String dirs) throws Exception {
+        toMainScreen();
+        player.renderer.nativeOnPause();
+        Recorder.take();
+        PlayProbe.takeMessageBoxes();
+        PlayProbe.clearLog();
+        final int calls = 100_000;
+        final String[] paths = {dirs + "/even", dirs + "/odd"};
+        final long[] took = {-1};
+        final Object started = new Object();
+        final boolean[] holding = {false};
+        Thread java = new Thread(() -> {
+            synchronized (org.lumo.engine.EngineSound.class) {
+                synchronized (started) {
+                    holding[0] = true;
+                    started.notifyAll();
+                }
+                long t0 = System.nanoTime();
+                for (int i = 1; i <= calls; ++i) {
+                    AndroidJNI.isAdColonyAdAvailable();
+                    AndroidJNI.saveShareCallback();
+                    AndroidJNI.ScaleMyView(Integer.toString(i % 90 + 1));
+                    AndroidJNI.AdColonyVideoShown();
+                    EngineHelper.nativeSetWritablePath(paths[i % 2]);
+                    EngineHelper.nativeOnLowMemory();
+                }
+                took[0] = System.nanoTime() - t0;
+            }
+        }, "java-ui");
+        java.setDaemon(true);
+        java.start();
+        synchronized (started) {
+            while (!holding[0]) started.wait();
+        }
+        // The GL thread comes back to the foreground: the volumes go through
+        // the sound player, whose monitor the other thread holds.
+        player.renderer.nativeOnResume();
+        java.join(10_000);
+        if (java.isAlive()) {
+            System.out.println("FAILED: the Java thread is still held after 10 s (the natives hold it, or a deadlock)");
+            System.out.flush();
+            Runtime.getRuntime().halt(1);
+        }
+        player.check(took[0] >= 0 && took[0] < 1_000_000_000L, "100,000 of every callback returned in "
+              + took[0] / 1e6 + " ms, within 1 s");
+        player.check(PlayProbe.countLogContaining("Sharing Done") == 0, "nothing applied before a frame");
+
+        player.frame();
+        player.check(PlayProbe.scalePixels() == (float) (calls % 90 + 1), "the last banner report shows, got " + PlayProbe.scalePixels());
+        player.check(PlayProbe.countLogContaining(" View Scale") == 1, "one banner report applied, the rest superseded");
+        player.check(PlayProbe.countLogContaining("Sharing Done") == KIND_BOUND
+                     && PlayProbe.droppedCalls("saveShareCallback") == calls - KIND_BOUND,
+              "the newest " + KIND_BOUND + " shares applied, the rest counted as dropped: "
+              + PlayProbe.countLogContaining("Sharing Done") + " and " + PlayProbe.droppedCalls("saveShareCallback"));
+        long boxes = PlayProbe.takeMessageBoxes();
+        long boxesDropped = PlayProbe.droppedCalls("isAdColonyAdAvailable") + PlayProbe.droppedCalls("AdColonyVideoShown");
+        player.check(boxes == 2 * KIND_BOUND && boxesDropped == 2L * (calls - KIND_BOUND),
+              "message boxes: " + boxes + " shown, " + boxesDropped + " dropped");
+        player.check(PlayProbe.countLogContaining("low memory: released") == 1, "one sweep for 100,000 low-memory calls, got "
+              + PlayProbe.countLogContaining("low memory: released"));
+        player.check(PlayProbe.countLogContaining("hand-over:") == 3, "one counted line for each kind that dropped calls, got "
+              + PlayProbe.countLogContaining("hand-over:"));
+        // The last directory given is where the progress goes.
+        player.renderer.nativeOnPause();
+        checkStoredProgress(paths[calls % 2]);
+        player.check(!new File(paths[(calls + 1) % 2]).exists(), "the directory given before the last was never taken");
+        player.renderer.nativeOnResume();
+        player.frames(30);
+        player.check(PlayProbe.scene().equals("MainScreenScene"), "the game plays on, got " + PlayProbe.scene());
     }
 
     private static String writableDir;
@@ -329,6 +442,7 @@ public final class DeviceDriver {
             }
             case "frame-time": frameTime(); break;
             case "flood": flood(Double.parseDouble(args[5])); break;
+            case "burst": burst(args[5]); break;
             default: player.check(false, "unknown mode " + mode);
         }
         player.finish("java device (" + mode + ")", "");

@@ -25,8 +25,13 @@ final class Player {
         }
     }
 
+    /** Wall time of the last nativeRender call, in nanoseconds. */
+    long lastRenderNs = 0;
+
     void frame() {
+        long start = System.nanoTime();
         renderer.nativeRender();
+        lastRenderNs = System.nanoTime() - start;
         ++frames;
         afterFrame.run();
     }
