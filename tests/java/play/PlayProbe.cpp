@@ -100,6 +100,20 @@ JNIEXPORT jfloatArray JNICALL Java_hiddentest_PlayProbe_target(JNIEnv* env, jcla
     return out;
 }
 
+// Window points {x, y} (480 x 320, origin bottom left) of a named target's
+// centre, or null: where the picture shows it, whatever the GL view maps.
+JNIEXPORT jfloatArray JNICALL Java_hiddentest_PlayProbe_windowTarget(JNIEnv* env, jclass, jstring name) {
+    engine::Node* node = targetNode(engine::jni::toUtf8(env, name));
+    if (!node) return nullptr;
+    const engine::Size s = node->getContentSize();
+    const engine::Point w = node->convertToWorldSpace(engine::Point(s.width / 2, s.height / 2));
+    jfloatArray out = env->NewFloatArray(2);
+    if (!out) return nullptr;
+    const jfloat xy[2] = {w.x, w.y};
+    env->SetFloatArrayRegion(out, 0, 2, xy);
+    return out;
+}
+
 JNIEXPORT jstring JNICALL Java_hiddentest_PlayProbe_scene(JNIEnv* env, jclass) {
     engine::Scene* scene = engine::Director::shared().getRunningScene();
     std::string name;

@@ -6,6 +6,8 @@ final class PlayProbe {
 
     /** Surface pixels {x, y} of a named target's centre, or null when it is not on screen. */
     static native float[] target(String name);
+    /** Window points {x, y} (480 x 320, origin bottom left) of a named target's centre, or null. */
+    static native float[] windowTarget(String name);
     static native String scene();
     static native boolean pauseOpen();
     static native int countdown();
