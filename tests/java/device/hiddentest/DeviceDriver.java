@@ -374,6 +374,23 @@ public final class DeviceDriver {
             }
         }, "java-ui");
         java.setDaemon(true);
+        // A deadlock holds this thread too: a watchdog of its own ends the run.
+        final boolean[] over = {false};
+        Thread watchdog = new Thread(() -> {
+            try {
+                Thread.sleep(20_000);
+            } catch (InterruptedException e) {
+                return;
+            }
+            synchronized (over) {
+                if (over[0]) return;
+            }
+            System.out.println("FAILED: no progress in 20 s: the Java thread and the GL thread hold each other");
+            System.out.flush();
+            Runtime.getRuntime().halt(1);
+        }, "watchdog");
+        watchdog.setDaemon(true);
+        watchdog.start();
         java.start();
         synchronized (started) {
             while (!holding[0]) started.wait();
@@ -387,6 +404,10 @@ public final class DeviceDriver {
             System.out.flush();
             Runtime.getRuntime().halt(1);
         }
+        synchronized (over) {
+            over[0] = true;
+        }
+        watchdog.interrupt();
         player.check(took[0] >= 0 && took[0] < 1_000_000_000L, "100,000 of every callback returned in "
               + took[0] / 1e6 + " ms, within 1 s");
         player.check(PlayProbe.countLogContaining("Sharing Done") == 0, "nothing applied before a frame");
