@@ -152,7 +152,7 @@ private:
     std::map<std::string, PendingKind, std::less<>> kinds_;
     // Set on the GL thread at every surface creation while Java threads ask
     // isEngineThread(): atomic, or the two race. Empty until named.
-    std::atomic<std::thread::id> engineThread_;
+    std::atomic<std::thread::id> engineThread_{std::thread::id{}};
 };
 
 // ------------------------------------------------------------------ application
