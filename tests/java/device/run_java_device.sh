@@ -89,6 +89,7 @@ jvm=()
 
 run play play "$work/app.apk" "$work/files"
 run burst burst "$work/app.apk" - "$work/burst"
+run reentrant reentrant "$work/app.apk" -
 run frame-time frame-time "$work/app.apk" -
 
 # Directories that cannot be used, even by root: relative (on a device the

@@ -48,6 +48,8 @@ import org.lumo.engine.EngineRenderer;
  *                 DIR/odd in turn) and nativeOnLowMemory 100,000 times while
  *                 nativeOnResume needs that monitor: it returns within 1 s, and
  *                 the next frame shows the last values.
+ *   reentrant     the music player calls nativeRender, nativeOnBackKey and
+ *                 saveShareCallback back while the main screen is built.
  */
 public final class DeviceDriver {
     private static final Player player = new Player();
@@ -436,6 +438,33 @@ public final class DeviceDriver {
         player.check(PlayProbe.scene().equals("MainScreenScene"), "the game plays on, got " + PlayProbe.scene());
     }
 
+    /**
+     * A music player that calls the natives back from inside playBackgroundMusic,
+     * which the main screen's set-up calls while its scene is being built: the
+     * frame inside the frame is refused with one line (a nested frame freed
+     * that scene), the other natives wait for the next frame.
+     */
+    private static void reentrant() {
+        final int[] calls = {0};
+        org.lumo.engine.EngineMusic.onPlay = () -> {
+            ++calls[0];
+            player.renderer.nativeRender();
+            player.renderer.nativeOnBackKey();
+            AndroidJNI.saveShareCallback();
+        };
+        PlayProbe.clearLog();
+        toMainScreen();
+        org.lumo.engine.EngineMusic.onPlay = null;
+        player.check(calls[0] > 0, "the main screen's music reached the player");
+        player.check(PlayProbe.countLogContaining("nativeRender inside another native's work (called back from Java): refused")
+                     == calls[0], "one line refuses each frame inside a frame");
+        player.check(PlayProbe.countLogContaining("Sharing Done") == calls[0], "the callback made inside the frame ran at the next");
+        player.check(PlayProbe.scene().equals("MainScreenScene"), "the main screen stays (the back key there goes to Java), got "
+              + PlayProbe.scene());
+        player.check(player.tap("mainPlay"), "the main screen shows its play button");
+        player.check(player.waitFor("LevelSelectionScene", 4), "and it plays on, got " + PlayProbe.scene());
+    }
+
     private static String writableDir;
 
     public static void main(String[] args) throws Exception {
@@ -464,6 +493,7 @@ public final class DeviceDriver {
             case "frame-time": frameTime(); break;
             case "flood": flood(Double.parseDouble(args[5])); break;
             case "burst": burst(args[5]); break;
+            case "reentrant": reentrant(); break;
             default: player.check(false, "unknown mode " + mode);
         }
         player.finish("java device (" + mode + ")", "");

@@ -8,9 +8,14 @@ public class EngineMusic {
     private static float volume = 1f;
 
     public static void preloadBackgroundMusic(String path) { Recorder.record("EngineMusic.preload(" + path + ")"); }
+    /** Run inside playBackgroundMusic when set: a player that calls the natives back. */
+    public static volatile Runnable onPlay = null;
+
     public static void playBackgroundMusic(String path, boolean loop) {
         playing = true;
         Recorder.record("EngineMusic.play(" + path + ", " + loop + ")");
+        Runnable r = onPlay;
+        if (r != null) r.run();
     }
     public static void stopBackgroundMusic() { playing = false; Recorder.record("EngineMusic.stop()"); }
     public static void pauseBackgroundMusic() { Recorder.record("EngineMusic.pause()"); }
