@@ -102,17 +102,20 @@ void rendererInit(int widthPixels, int heightPixels) {
 }
 
 void isAdColonyAdAvailable() {
-    engine::jni::deliverEach("isAdColonyAdAvailable", [] { engine::messageBox("AdColony ad Available", "AdColony ad Available"); });
+    engine::jni::deliverEach("isAdColonyAdAvailable",
+                             [] { engine::messageBox("AdColony ad Available", "AdColony ad Available"); });
     storeAdFlag(true);
 }
 
 void adColonyVideoShown() {
-    engine::jni::deliverEach("AdColonyVideoShown", [] { engine::messageBox("AdColony Video Compelte", "AdColony Video Compelte"); });
+    engine::jni::deliverEach("AdColonyVideoShown",
+                             [] { engine::messageBox("AdColony Video Compelte", "AdColony Video Compelte"); });
     storeAdFlag(false);
 }
 
 void saveShareCallback() {
-    engine::jni::deliverEach("saveShareCallback", [] { engine::Log::write(engine::LogPriority::Debug, kLogTag, "Sharing Done"); });
+    engine::jni::deliverEach("saveShareCallback",
+                             [] { engine::Log::write(engine::LogPriority::Debug, kLogTag, "Sharing Done"); });
 }
 
 // A later report supersedes an earlier one: the view takes the last squeeze

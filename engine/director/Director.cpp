@@ -265,8 +265,9 @@ void Director::runPendingCalls() {
         kinds_.clear();
     }
     for (const auto& [name, count] : dropped)
-        Log::write(kBadInputSeverity, kEngineTag, "hand-over: %zu earlier %s calls dropped (at most %zu of a kind wait for a frame)",
-                   count, name.c_str(), kMaxPendingPerKind);
+        Log::write(kBadInputSeverity, kEngineTag,
+                   "hand-over: %zu earlier %s calls dropped (at most %zu of a kind wait for a frame)", count,
+                   name.c_str(), kMaxPendingPerKind);
     // Calls queued by these calls run at the next frame.
     for (auto& call : calls) call();
 }

@@ -135,7 +135,8 @@ struct NativeWork {
 // A frame runs only on the engine thread, and never inside another frame.
 void render() {
     if (!Director::shared().isEngineThread()) {
-        Log::write(kBadInputSeverity, kTag, "nativeRender off the engine thread (the one that called nativeInit): no frame");
+        Log::write(kBadInputSeverity, kTag,
+                   "nativeRender off the engine thread (the one that called nativeInit): no frame");
         return;
     }
     runUnlessReentrant("nativeRender", renderFrame);
