@@ -412,6 +412,7 @@ public final class DeviceDriver {
         watchdog.interrupt();
         player.check(took[0] >= 0 && took[0] < 1_000_000_000L, "100,000 of every callback returned in "
               + took[0] / 1e6 + " ms, within 1 s");
+        System.out.printf("java device (burst): %,d calls of each of six natives in %.1f ms%n", calls, took[0] / 1e6);
         player.check(PlayProbe.countLogContaining("Sharing Done") == 0, "nothing applied before a frame");
 
         player.frame();
