@@ -443,6 +443,36 @@ TEST_F(ParticleTest, ScheduledOnEnterAndEndsWithoutBeingRemoved) {
     EXPECT_GT(ps->particleCount(), 0u) << "a reset system emits again";
 }
 
+// Frames on demand: a system asks for every frame while it emits or has
+// particles alive, and for none once it has ended, until a reset.
+TEST_F(ParticleTest, AsksForFramesUntilItsLastParticleIsGone) {
+    auto k = straightShot();
+    k["maxParticles"] = "5";
+    k["duration"] = "0.5";
+    k["particleLifespan"] = "0.25";
+    k["emissionRate"] = "20";
+    Scene* scene = Scene::create();
+    ParticleSystem* ps = load(k);
+    scene->addChild(ps);
+    Director::shared().runWithScene(scene);
+    int frames = 0;
+    for (; frames < 600 && Director::shared().nextFrameIn() == 0; ++frames) runFrames(1);
+    EXPECT_EQ(ps->particleCount(), 0u);
+    EXPECT_FALSE(ps->isActive());
+    EXPECT_GE(frames, 45) << "0.5 s of emission and the last particle's 0.25 s";
+    EXPECT_LE(frames, 47);
+    EXPECT_LT(Director::shared().nextFrameIn(), 0) << "an ended system needs no frame";
+    ps->resetSystem();
+    EXPECT_EQ(Director::shared().nextFrameIn(), 0) << "a reset one does";
+    // An endless one never rests.
+    k["duration"] = "-1";
+    ps->stopSystem();
+    runFrames(30);
+    scene->addChild(load(k));
+    runFrames(600);
+    EXPECT_EQ(Director::shared().nextFrameIn(), 0);
+}
+
 TEST_F(ParticleTest, AutoRemoveOnFinishTakesItselfOff) {
     auto k = straightShot();
     k["duration"] = "0.1";
