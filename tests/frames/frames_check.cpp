@@ -1,8 +1,8 @@
 // Frames on demand, checked on the game's own pictures, drawn through the SDL
 // software renderer.
 //
-// Random play: seeded taps (on the buttons and objects that lead on, and
-// anywhere), drags, the back key, background and foreground and waits, with
+// Random play: seeded taps (on the buttons and objects that lead on, the hint
+// and pause buttons, and anywhere), drags, the back key, background and foreground and waits, with
 // every frame drawn. After each frame a shell that follows
 // Director::nextFrameIn would draw the next one only once the engine asked for
 // it or after input; each frame it would have left out must show the same
@@ -210,6 +210,11 @@ private:
         if (kind < 40) {  // on: the button or object that leads the play on
             if (!centre(wayOn(), p)) p = engine::Point(float(uniform(0, 479)), float(uniform(0, 319)));
             return tap(p) && waitTicks(uniform(1, 40));
+        }
+        if (kind < 48) {  // in a level: the hint (its sparkles) or the pause button
+            auto* lvl = dynamic_cast<LevelScene*>(runningLayer());
+            if (lvl && centre(chance(0.5) ? lvl->hintButton() : lvl->pauseButton(), p))
+                return tap(p) && waitTicks(uniform(1, 200));
         }
         if (kind < 60) return tap(engine::Point(float(uniform(0, 479)), float(uniform(0, 319)))) && waitTicks(uniform(1, 20));
         if (kind < 70) {  // a drag (the level strip), frames while the finger moves
