@@ -36,6 +36,16 @@ std::map<std::string, std::string> straightShot() {
             {"startParticleSize", "8"}, {"finishParticleSize", "-1"}};
 }
 
+// Five particles at most, emitted for 0.5 s, each living 0.25 s.
+std::map<std::string, std::string> shortBurst() {
+    auto k = straightShot();
+    k["maxParticles"] = "5";
+    k["duration"] = "0.5";
+    k["particleLifespan"] = "0.25";
+    k["emissionRate"] = "20";
+    return k;
+}
+
 class ParticleTest : public SceneTest {
 protected:
     void SetUp() override {
@@ -419,11 +429,7 @@ TEST_F(ParticleTest, SeededRunsAreIdentical) {
 }
 
 TEST_F(ParticleTest, ScheduledOnEnterAndEndsWithoutBeingRemoved) {
-    auto k = straightShot();
-    k["maxParticles"] = "5";
-    k["duration"] = "0.5";
-    k["particleLifespan"] = "0.25";
-    k["emissionRate"] = "20";
+    auto k = shortBurst();
     Scene* scene = Scene::create();
     ParticleSystem* ps = load(k);
     scene->addChild(ps);
@@ -446,11 +452,7 @@ TEST_F(ParticleTest, ScheduledOnEnterAndEndsWithoutBeingRemoved) {
 // Frames on demand: a system asks for every frame while it emits or has
 // particles alive, and for none once it has ended, until a reset.
 TEST_F(ParticleTest, AsksForFramesUntilItsLastParticleIsGone) {
-    auto k = straightShot();
-    k["maxParticles"] = "5";
-    k["duration"] = "0.5";
-    k["particleLifespan"] = "0.25";
-    k["emissionRate"] = "20";
+    auto k = shortBurst();
     Scene* scene = Scene::create();
     ParticleSystem* ps = load(k);
     scene->addChild(ps);
