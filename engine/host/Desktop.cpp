@@ -5,15 +5,14 @@
 // wake-up the engine asks for (Director::nextFrameIn), and frames that follow
 // one another are paced to the frame interval (and the display's refresh
 // where GL swaps with vsync). Drawn through OpenGL ES 2.0 where the display
-// gives a context on a GPU; where its only GL is a CPU rasteriser, and with
-// --renderer software, through the SDL software renderer straight into the
-// window's framebuffer (--renderer gles forces GL).
+// gives a context on a GPU (--renderer software: the SDL renderer); where its
+// only GL is a CPU rasteriser, through the SDL software renderer straight into
+// the window's framebuffer, without GL (--renderer gles forces GL).
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,14 +86,15 @@ int runDesktop(const Options& options, HostGame& game) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // On a CPU rasteriser GL costs several cores a frame where the SDL
-    // software renderer, writing the window's framebuffer without GL, costs a
-    // sixth of one: take that path unless GL is asked for by name.
+    // On a CPU rasteriser a level drawn through GL at 60 frames a second
+    // costs more than two cores, where the SDL software renderer writing the
+    // window's framebuffer without GL costs a sixth of one: take that path
+    // unless GL is asked for by name.
     bool wantGl = options.renderer != "software";
     bool framebuffer = false;
     if (options.renderer != "gles") {
         const std::string glName = probeGlRenderer();
-        framebuffer = options.renderer == "software" || isCpuRasteriser(glName);
+        framebuffer = isCpuRasteriser(glName);
         if (wantGl && isCpuRasteriser(glName)) {
             Log::write(LogPriority::Info, "host",
                        "OpenGL here is a CPU rasteriser (%s): drawing with the software renderer into the window's "
