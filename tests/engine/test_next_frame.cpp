@@ -4,7 +4,7 @@
 #include <jni.h>
 
 #include <cmath>
-#include <limits>
+#include <functional>
 
 #include "engine/jni/EngineNatives.h"
 #include "engine/jni/FramePacing.h"
