@@ -69,6 +69,7 @@ void ActionInterval::step(float dt) {
 }
 
 Action* ActionInterval::clone() const { return ActionInterval::create(duration_); }
+double ActionInterval::quietFor() const { return firstTick_ ? 0 : quietAfter(elapsed_); }
 
 // ------------------------------------------------------------------ motion
 
@@ -311,6 +312,7 @@ DelayTime* DelayTime::create(float duration) {
 }
 
 Action* DelayTime::clone() const { return DelayTime::create(duration_); }
+double DelayTime::quietAfter(double seconds) const { return std::max(0.0, double(duration_) - seconds); }
 
 // ------------------------------------------------------------------ call-backs
 
@@ -461,6 +463,15 @@ Action* Sequence::clone() const {
                                 static_cast<FiniteTimeAction*>(second_->clone()));
 }
 
+// A wait that runs to the first part's end goes on into the second part's.
+double Sequence::quietAfter(double seconds) const {
+    const double firstEnd = first_->getDuration();
+    if (seconds >= firstEnd) return second_->quietAfter(seconds - firstEnd);
+    const double quiet = first_->quietAfter(seconds);
+    if (quiet < firstEnd - seconds) return quiet;
+    return firstEnd - seconds + second_->quietAfter(0);
+}
+
 // ------------------------------------------------------------------ spawn
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
@@ -531,6 +542,11 @@ Action* Spawn::clone() const {
                                 static_cast<FiniteTimeAction*>(two_->clone()));
 }
 
+double Spawn::quietAfter(double seconds) const {
+    if (duration_ <= 0) return 0;
+    return std::min(one_->quietAfter(seconds), two_->quietAfter(seconds));
+}
+
 // ------------------------------------------------------------------ repeat
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
@@ -588,6 +604,14 @@ Action* Repeat::clone() const {
     return Repeat::create(static_cast<FiniteTimeAction*>(inner_->clone()), times_);
 }
 
+// Within the running cycle only: the next one starts the inner action afresh.
+double Repeat::quietAfter(double seconds) const {
+    const double cycle = inner_->getDuration();
+    if (!(cycle > 0)) return 0;
+    const double into = std::fmod(std::max(0.0, seconds), cycle);
+    return std::min(inner_->quietAfter(into), cycle - into);
+}
+
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) {
         ENGINE_MISUSE("repeat forever: null action");
@@ -637,6 +661,11 @@ void RepeatForever::step(float dt) {
 
 Action* RepeatForever::clone() const {
     return RepeatForever::create(static_cast<ActionInterval*>(inner_->clone()));
+}
+
+double RepeatForever::quietFor() const {
+    const double rest = double(inner_->getDuration()) - double(inner_->getElapsed());
+    return std::min(inner_->quietFor(), std::max(0.0, rest));
 }
 
 // ------------------------------------------------------------------ easing

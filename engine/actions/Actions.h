@@ -20,6 +20,10 @@ public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
     virtual FiniteTimeAction* reverse() const { return nullptr; }
+    // Seconds from `seconds` into its own run during which it changes nothing
+    // on screen (0: it may change something at once). Composites add up their
+    // parts' answers; only a pure wait says more than 0.
+    virtual double quietAfter(double seconds) const { (void)seconds; return 0; }
 
 protected:
     float duration_ = 0;
@@ -34,6 +38,8 @@ public:
     void step(float dt) override;
     float getElapsed() const { return float(elapsed_); }
     Action* clone() const override;
+    // Its first step (progress 0) has not come yet: now; then quietAfter.
+    double quietFor() const override;
 
 protected:
     // Progress for the current elapsed time: 0..1, and 1 at once for zero duration.
@@ -165,6 +171,7 @@ class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
     Action* clone() const override;
+    double quietAfter(double seconds) const override;
 };
 
 // --- call-backs (target not retained)
@@ -218,6 +225,7 @@ public:
     void stop() override;
     void update(float t) override;
     Action* clone() const override;
+    double quietAfter(double seconds) const override;
 private:
     FiniteTimeAction* first_ = nullptr;
     FiniteTimeAction* second_ = nullptr;
@@ -233,6 +241,7 @@ public:
     void stop() override;
     void update(float t) override;
     Action* clone() const override;
+    double quietAfter(double seconds) const override;
 private:
     FiniteTimeAction* one_ = nullptr;
     FiniteTimeAction* two_ = nullptr;
@@ -247,6 +256,7 @@ public:
     void update(float t) override;
     bool isDone() const override;
     Action* clone() const override;
+    double quietAfter(double seconds) const override;
 private:
     FiniteTimeAction* inner_ = nullptr;
     unsigned times_ = 1, total_ = 0;  // total_: cycles finished
@@ -260,6 +270,7 @@ public:
     void step(float dt) override;
     bool isDone() const override { return false; }
     Action* clone() const override;
+    double quietFor() const override;  // the inner action's, up to its cycle's end
 private:
     ActionInterval* inner_ = nullptr;
 };

@@ -1,5 +1,6 @@
 // Timers per target, per-frame updates and engine per-frame functions.
 #include <algorithm>
+#include <limits>
 
 #include "engine/base/Scheduler.h"
 
@@ -59,7 +60,7 @@ void Scheduler::scheduleUpdate(Ref* target, SelectorSchedule update, int priorit
     if (!target || !update) return;
     for (const Update& u : updates_)
         if (!u.removed && u.target == target) return;
-    Update entry{target, update, priority, paused || isTargetPaused(target), false};
+    Update entry{target, update, priority, paused || isTargetPaused(target), false, nullptr};
     if (updating_) {
         // Sorted in after this frame's pass.
         updates_.push_back(entry);
@@ -74,6 +75,28 @@ void Scheduler::unscheduleUpdate(Ref* target) {
     for (Update& u : updates_)
         if (u.target == target) u.removed = true;
     if (!updating_) std::erase_if(updates_, [](const Update& u) { return u.removed; });
+}
+
+void Scheduler::setUpdateIdleQuery(Ref* target, std::function<bool()> idle) {
+    for (Update& u : updates_)
+        if (!u.removed && u.target == target) u.idle = idle;
+}
+
+double Scheduler::quietFor() const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    if (!(timeScale > 0)) return kNever;  // game time stands still
+    for (const Update& u : updates_)
+        if (!u.removed && !u.paused && !(u.idle && u.idle())) return 0;
+    for (const auto& entry : perFrame_)
+        if (entry.first > 0) return 0;
+    double quiet = kNever;
+    for (const Timer& t : timers_) {
+        if (t.removed || t.paused) continue;
+        const double due = t.useDelay ? t.delay : t.interval;
+        if (due <= 0) return 0;
+        quiet = std::min(quiet, std::max(0.0, due - t.elapsed));
+    }
+    return quiet / timeScale;
 }
 
 void Scheduler::pauseTarget(Ref* target) {

@@ -30,6 +30,10 @@ public:
     }
     void scheduleUpdate(Ref* target, SelectorSchedule update, int priority, bool paused);
     void unscheduleUpdate(Ref* target);
+    // Tells the scheduler when the target's update changes nothing (a particle
+    // system with no particles left and none to come), so that the update
+    // alone never asks for the next frame. Without one, every update might.
+    void setUpdateIdleQuery(Ref* target, std::function<bool()> idle);
     void pauseTarget(Ref* target);
     void resumeTarget(Ref* target);
     bool isScheduled(Ref* target, SelectorSchedule selector) const;
@@ -39,6 +43,11 @@ public:
     void unschedulePerFrame(int id);
     void update(float dt);
     void removeAll();
+    // Seconds of game time until a scheduled call may change something: 0 for
+    // a per-frame update or function (their effect cannot be known), the
+    // time to a timer's next run, infinity when nothing runs. Paused targets
+    // count only once resumed; the time scale is taken into account.
+    double quietFor() const;
     double timeScale = 1.0;
 
 private:
@@ -60,6 +69,7 @@ private:
         int priority;
         bool paused;
         bool removed;
+        std::function<bool()> idle;
     };
     std::vector<Timer> timers_;
     std::vector<Update> updates_;

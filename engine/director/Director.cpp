@@ -1,5 +1,6 @@
 // The director: scene stack, scene lifecycle at changes, and the frame loop.
 #include <algorithm>
+#include <limits>
 
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
@@ -225,6 +226,19 @@ void Director::drawFrame(float dt) {
         TextureCache::shared().removeUnused();
     }
     ++frames_;
+}
+
+double Director::nextFrameIn() {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (!queue_.empty()) return 0;
+    }
+    if (!animating_) return -1;
+    if (pendingEnd_ || next_ || TouchDispatcher::shared().hasLiveTouches()) return 0;
+    if (paused_) return -1;
+    const double quiet = std::min(Scheduler::shared().quietFor(), ActionManager::shared().quietFor());
+    if (quiet == std::numeric_limits<double>::infinity()) return -1;
+    return quiet > 0 ? quiet : 0;
 }
 
 void Director::drawScene(Renderer& r) {

@@ -79,6 +79,16 @@ public:
     // apart from the hand-over queue.
     void drawFrame(float dt);
     uint64_t frameCount() const { return frames_; }
+    // After a frame: seconds until the picture may change by itself, so a
+    // host can leave the frames between out. 0 = draw the next frame (an
+    // action or transition runs, a per-frame update, a touch is down, a call
+    // waits in the hand-over queue, a scene change is pending, or anything
+    // else that cannot be proven still); t > 0 = nothing changes before then
+    // (a timer's next run, the end of a wait); negative = nothing changes
+    // until input or a lifecycle call (also while the animation is stopped).
+    // Errs on the side of drawing.
+    double nextFrameIn();
+
     // Drawing: off by default in headless hosts. requestDraw draws the next frame.
     void setDrawingEnabled(bool on) { drawing_ = on; }
     bool isDrawingEnabled() const { return drawing_; }

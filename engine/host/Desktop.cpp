@@ -1,11 +1,18 @@
 // The desktop host: a resizable SDL window (the picture stretched over it by
 // the exact-fit policy), the mouse as a finger, Escape and Backspace as the
-// back key, minimise and focus loss as the app going to the background, and
-// real time paced by the frame interval. Drawn through OpenGL ES 2.0 where
-// the display gives a context (--renderer software: the SDL renderer).
+// back key, minimise and focus loss as the app going to the background.
+// Frames on demand: after each frame the host sleeps until input or the
+// wake-up the engine asks for (Director::nextFrameIn), and frames that follow
+// one another are paced to the frame interval (and the display's refresh
+// where GL swaps with vsync). Drawn through OpenGL ES 2.0 where the display
+// gives a context on a GPU (--renderer software: the SDL renderer); where its
+// only GL is a CPU rasteriser, through the SDL software renderer straight into
+// the window's framebuffer, without GL (--renderer gles forces GL).
+#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +25,7 @@
 #include "engine/host/GlHost.h"
 #include "engine/host/Host.h"
 #include "engine/input/Input.h"
+#include "engine/jni/FramePacing.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
@@ -26,6 +34,32 @@ namespace engine::host {
 namespace {
 
 constexpr const char* kNoDisplay = "no display: run with --headless";
+
+// The GL_RENDERER of a throw-away ES 2.0 context on a hidden window, "" when
+// none can be made.
+std::string probeGlRenderer() {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe) return "";
+    std::string name;
+    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+        using GetString = const GLubyte* (*)(GLenum);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const GLubyte* text = getString ? getString(GL_RENDERER) : nullptr;
+        if (text) name = reinterpret_cast<const char*>(text);
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(probe);
+    return name;
+}
+
+bool isCpuRasteriser(const std::string& glRenderer) {
+    return glRenderer.find("llvmpipe") != std::string::npos || glRenderer.find("softpipe") != std::string::npos;
+}
+
+// How long the host sleeps at most before it looks at the hand-over queue.
+constexpr double kQueueLook = 0.25;
+
+double seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
 }  // namespace
 
@@ -45,15 +79,33 @@ int runDesktop(const Options& options, HostGame& game) {
     }
     // OpenGL ES 2.0 by default, where a context can be made; the software
     // renderer otherwise, or when asked for.
-    const bool wantGl = options.renderer != "software";
-    if (wantGl) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // On a CPU rasteriser a level drawn through GL at 60 frames a second
+    // costs more than two cores, where the SDL software renderer writing the
+    // window's framebuffer without GL costs a sixth of one: take that path
+    // unless GL is asked for by name.
+    bool wantGl = options.renderer != "software";
+    bool framebuffer = false;
+    if (options.renderer != "gles") {
+        const std::string glName = probeGlRenderer();
+        framebuffer = isCpuRasteriser(glName);
+        if (wantGl && isCpuRasteriser(glName)) {
+            Log::write(LogPriority::Info, "host",
+                       "OpenGL here is a CPU rasteriser (%s): drawing with the software renderer into the window's "
+                       "framebuffer (--renderer gles for GL)",
+                       glName.c_str());
+            wantGl = false;
+        }
+    }
+    if (framebuffer) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     auto makeWindow = [&](bool gl) {
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0);
@@ -74,6 +126,9 @@ int runDesktop(const Options& options, HostGame& game) {
     if (wantGl && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
         std::string why;
         glRenderer = makeWindowGlRenderer(window, why);
+        // Paced by the display where the driver can; the host's own pacing
+        // holds the frame interval where it cannot.
+        if (glRenderer && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
         if (!glRenderer) {
             std::printf("no OpenGL ES 2.0 context (%s): drawing with the software renderer\n", why.c_str());
             std::fflush(stdout);
@@ -144,68 +199,104 @@ int runDesktop(const Options& options, HostGame& game) {
         game.enterForeground();
     };
 
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
+    // Frames on demand. `wake` is what the engine said after the last frame:
+    // 0 = draw the next one, t = in t seconds, negative = only after input.
+    // Frames that follow one another keep the frame interval's cadence: each
+    // is due one interval after the previous one was due (not after it was
+    // drawn), so waits rounded up to whole milliseconds add up to no drift.
+    double wake = 0;
+    bool input = true;  // something happened that the next frame must show
+    double lastFrame = seconds(), paceDue = lastFrame;
+    auto handle = [&](const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        updateOutputSize();
+                        Size s = renderer->surfacePixels();
+                        GLView::shared().setFrameSize(s.width, s.height);
+                        input = true;
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_EXPOSED: input = true; break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_FOCUS_LOST: toBackground(); input = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: toForeground(); input = true; break;
+                    case SDL_WINDOWEVENT_CLOSE: running = false; break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && !background) {
+                    mouseDown = true;
+                    TouchDispatcher::shared().touchDown(0, toSurface(e.button.x, e.button.y));
+                    input = true;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown) {
+                    TouchDispatcher::shared().touchMove(0, toSurface(e.motion.x, e.motion.y));
+                    input = true;
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                    mouseDown = false;
+                    TouchDispatcher::shared().touchUp(0, toSurface(e.button.x, e.button.y));
+                    input = true;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE)) {
+                    BackKeyDispatcher::shared().dispatch();
+                    input = true;
+                }
+                break;
+            default: break;
+        }
+    };
     while (running) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT: running = false; break;
-                case SDL_WINDOWEVENT:
-                    switch (e.window.event) {
-                        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                            updateOutputSize();
-                            Size s = renderer->surfacePixels();
-                            GLView::shared().setFrameSize(s.width, s.height);
-                            break;
-                        }
-                        case SDL_WINDOWEVENT_MINIMIZED:
-                        case SDL_WINDOWEVENT_FOCUS_LOST: toBackground(); break;
-                        case SDL_WINDOWEVENT_RESTORED:
-                        case SDL_WINDOWEVENT_FOCUS_GAINED: toForeground(); break;
-                        case SDL_WINDOWEVENT_CLOSE: running = false; break;
-                        default: break;
-                    }
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && !background) {
-                        mouseDown = true;
-                        TouchDispatcher::shared().touchDown(0, toSurface(e.button.x, e.button.y));
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (mouseDown) TouchDispatcher::shared().touchMove(0, toSurface(e.motion.x, e.motion.y));
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
-                        mouseDown = false;
-                        TouchDispatcher::shared().touchUp(0, toSurface(e.button.x, e.button.y));
-                    }
-                    break;
-                case SDL_KEYDOWN:
-                    if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE))
-                        BackKeyDispatcher::shared().dispatch();
-                    break;
-                default: break;
+        double interval = director.getAnimationInterval();
+        if (!(interval > 0)) interval = 1.0 / 60.0;
+        // When the next frame is due: at once (but not before its pace), at
+        // the wake-up, or never without input.
+        double due = wake < 0 ? INFINITY : std::max(paceDue, lastFrame + wake);
+        for (;;) {
+            const double now = seconds();
+            if (input) due = std::max(now, paceDue);
+            if (now >= due) break;
+            // A long wait looks in now and then for calls handed over from
+            // other threads, which come without an event.
+            SDL_Event e;
+            const double left = std::min(due - now, kQueueLook);
+            if (SDL_WaitEventTimeout(&e, int(std::ceil(left * 1000.0)))) {
+                handle(e);
+                while (running && SDL_PollEvent(&e)) handle(e);
             }
+            if (!running) break;
+            if (!input && director.nextFrameIn() == 0) input = true;
         }
         if (!running) break;
+        // What arrived while waiting for the pace goes into this frame.
+        SDL_Event e;
+        while (running && SDL_PollEvent(&e)) handle(e);
+        if (!running) break;
 
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = double(now - last) / double(freq);
-        last = now;
-        // A long stall (a dragged window, a debugger) must not jump the game ahead.
-        dt = std::min(dt, 0.25);
+        const double now = seconds();
+        const double dt = engine::jni::clampFrameStep(now - lastFrame, wake);
+        lastFrame = now;
+        // Behind by more than a frame (a slow frame, a long sleep): the
+        // cadence starts again from now.
+        paceDue += interval;
+        if (paceDue < now - interval || paceDue > now + interval) paceDue = now + interval;
+        input = false;
         director.drawFrame(float(dt));
         if (director.isEnded()) break;
         // Nobody reads these lists here; keep them from growing.
         recording.takeCalls();
-
-        double interval = director.getAnimationInterval();
-        if (interval <= 0) interval = 1.0 / 60.0;
-        double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
-        double wait = background ? 0.05 : interval - spent;
-        if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
+        wake = director.nextFrameIn();
     }
     // A device always sends an app to the background before it ends it, and
     // that is where the game stores its progress; closing the window is no

@@ -92,6 +92,8 @@ public:
     void touchCancel(int id, Point surfacePixels);
     // Cancels every live touch (focus loss, surface loss).
     void cancelAll();
+    // A finger is down: the frames that follow may move what it drags.
+    bool hasLiveTouches() const { return !live_.empty(); }
 
 private:
     struct SingleEntry {

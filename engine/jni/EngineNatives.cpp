@@ -5,6 +5,7 @@
 // exception may cross into the JVM. Whatever thread calls, the work runs on
 // the engine thread (deliverEach, deliverLatest).
 #include "engine/jni/EngineNatives.h"
+#include "engine/jni/FramePacing.h"
 
 #include <chrono>
 #include <exception>
@@ -57,7 +58,7 @@ int64_t steadyNanoseconds() {
 }
 
 // The game advances by the time since the previous frame, clamped; see
-// kMaxFrameStep.
+// kMaxFrameStep and clampFrameStep.
 void renderFrame() {
     Director& d = Director::shared();
     double step = d.getAnimationInterval();
@@ -65,11 +66,8 @@ void renderFrame() {
         ClockState& c = clockState();
         std::lock_guard<std::mutex> lock(c.mutex);
         const int64_t now = c.clock ? c.clock() : steadyNanoseconds();
-        if (c.hasLast) {
-            step = double(now - c.last) * 1e-9;
-            if (!(step >= 0)) step = 0;  // a clock that went back
-            if (step > kMaxFrameStep) step = kMaxFrameStep;
-        }
+        const double asked = takeAskedDelay();
+        if (c.hasLast) step = clampFrameStep(double(now - c.last) * 1e-9, asked);
         c.last = now;
         c.hasLast = true;
     }

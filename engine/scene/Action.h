@@ -22,6 +22,9 @@ public:
     virtual void step(float dt) { (void)dt; }
     // time: progress 0..1.
     virtual void update(float time) { (void)time; }
+    // Seconds from now during which stepping this action changes nothing on
+    // screen (a delay waiting for its end). 0 unless an action can prove more.
+    virtual double quietFor() const { return 0; }
     virtual Action* clone() const;  // a fresh copy, not started
     Node* getTarget() const { return target_; }
     Node* getOriginalTarget() const { return originalTarget_; }
@@ -49,6 +52,9 @@ public:
     void resumeTarget(Node* target);
     void update(float dt);
     void removeAll();
+    // Seconds until a running action may change something: 0 now, infinity
+    // when none runs (actions of paused targets wait for their resume).
+    double quietFor() const;
 
 private:
     // Targets are not retained: a node removes its actions when it dies

@@ -8,6 +8,7 @@
 // own removal; its node may not (a call-back can free it), which is why every
 // composite action checks that it still has a target after each child.
 #include <algorithm>
+#include <limits>
 
 #include "engine/scene/Action.h"
 #include "engine/scene/Scene.h"
@@ -180,6 +181,20 @@ void ActionManager::update(float dt) {
     }
     updating_ = false;
     sweep();
+}
+
+double ActionManager::quietFor() const {
+    double quiet = std::numeric_limits<double>::infinity();
+    for (const Entry* e : entries_) {
+        if (e->dead || e->paused) continue;
+        for (const Action* a : e->actions) {
+            if (!a) continue;
+            const double q = a->quietFor();
+            quiet = q > 0 ? std::min(quiet, q) : 0;  // NaN or negative: now
+            if (quiet <= 0) return 0;
+        }
+    }
+    return quiet;
 }
 
 void ActionManager::removeAll() {

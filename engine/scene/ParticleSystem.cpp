@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/base/GLView.h"
+#include "engine/base/Scheduler.h"
 #include "engine/scene/Particles.h"
 #include "engine/scene/Scene.h"
 
@@ -181,6 +182,12 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 void ParticleSystem::onEnter() {
     Node::onEnter();
     scheduleUpdate();
+    // Stopped with every particle gone, it draws nothing and its update
+    // changes nothing until resetSystem: no frame is needed for it.
+    Scheduler::shared().setUpdateIdleQuery(this, [this] {
+        const Impl& m = *impl_;
+        return !m.def.valid || (!m.active && m.count == 0);
+    });
 }
 
 void ParticleSystem::onExit() {

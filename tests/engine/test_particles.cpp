@@ -36,6 +36,16 @@ std::map<std::string, std::string> straightShot() {
             {"startParticleSize", "8"}, {"finishParticleSize", "-1"}};
 }
 
+// Five particles at most, emitted for 0.5 s, each living 0.25 s.
+std::map<std::string, std::string> shortBurst() {
+    auto k = straightShot();
+    k["maxParticles"] = "5";
+    k["duration"] = "0.5";
+    k["particleLifespan"] = "0.25";
+    k["emissionRate"] = "20";
+    return k;
+}
+
 class ParticleTest : public SceneTest {
 protected:
     void SetUp() override {
@@ -419,11 +429,7 @@ TEST_F(ParticleTest, SeededRunsAreIdentical) {
 }
 
 TEST_F(ParticleTest, ScheduledOnEnterAndEndsWithoutBeingRemoved) {
-    auto k = straightShot();
-    k["maxParticles"] = "5";
-    k["duration"] = "0.5";
-    k["particleLifespan"] = "0.25";
-    k["emissionRate"] = "20";
+    auto k = shortBurst();
     Scene* scene = Scene::create();
     ParticleSystem* ps = load(k);
     scene->addChild(ps);
@@ -441,6 +447,32 @@ TEST_F(ParticleTest, ScheduledOnEnterAndEndsWithoutBeingRemoved) {
     EXPECT_TRUE(ps->isActive());
     runFrames(10);
     EXPECT_GT(ps->particleCount(), 0u) << "a reset system emits again";
+}
+
+// Frames on demand: a system asks for every frame while it emits or has
+// particles alive, and for none once it has ended, until a reset.
+TEST_F(ParticleTest, AsksForFramesUntilItsLastParticleIsGone) {
+    auto k = shortBurst();
+    Scene* scene = Scene::create();
+    ParticleSystem* ps = load(k);
+    scene->addChild(ps);
+    Director::shared().runWithScene(scene);
+    int frames = 0;
+    for (; frames < 600 && Director::shared().nextFrameIn() == 0; ++frames) runFrames(1);
+    EXPECT_EQ(ps->particleCount(), 0u);
+    EXPECT_FALSE(ps->isActive());
+    EXPECT_GE(frames, 45) << "0.5 s of emission and the last particle's 0.25 s";
+    EXPECT_LE(frames, 47);
+    EXPECT_LT(Director::shared().nextFrameIn(), 0) << "an ended system needs no frame";
+    ps->resetSystem();
+    EXPECT_EQ(Director::shared().nextFrameIn(), 0) << "a reset one does";
+    // An endless one never rests.
+    k["duration"] = "-1";
+    ps->stopSystem();
+    runFrames(30);
+    scene->addChild(load(k));
+    runFrames(600);
+    EXPECT_EQ(Director::shared().nextFrameIn(), 0);
 }
 
 TEST_F(ParticleTest, AutoRemoveOnFinishTakesItselfOff) {

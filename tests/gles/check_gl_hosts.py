@@ -72,7 +72,8 @@ class GlWindow(host_tests.GameWindow):
     def test_play_command_draws_the_splash_through_gl(self):
         from PIL import Image
         _, want = self.headless_picture([], 3)
-        self.start([self.game, "--assets", self.assets])
+        # Xvfb's GL is llvmpipe, where the window draws in software unless GL is asked for.
+        self.start([self.game, "--renderer", "gles", "--assets", self.assets])
         time.sleep(2.5)  # the entry animations settle as in the headless run
         best = None
 
@@ -84,6 +85,26 @@ class GlWindow(host_tests.GameWindow):
         self.assertIsNotNone(best, self.ended_early() if self.app.poll() is not None else "no picture taken")
         self.assertTrue(any("drawing with OpenGL ES 2.0" in line for line in self.stderr_lines),
                         "the window is not drawn through GL: " + "".join(self.stderr_lines[-5:]))
+        self.assertLess(best[0], 2, "mean difference per channel, of 255")
+        self.assertLessEqual(best[1], 0.005, "share of pixels off by more than 40")
+        self.close_and_read_log()
+
+    def test_on_a_cpu_rasteriser_the_window_draws_into_its_framebuffer_without_gl(self):
+        from PIL import Image
+        _, want = self.headless_picture([], 3)
+        self.start([self.game, "--assets", self.assets])
+        time.sleep(2.5)
+
+        def look(png):
+            with Image.open(png) as im:
+                return measure(want, im.convert("RGB"))
+
+        best = self.screen_until(look, lambda m: m[0] < 2 and m[1] <= 0.005)
+        self.assertIsNotNone(best, self.ended_early() if self.app.poll() is not None else "no picture taken")
+        said = [line for line in self.stderr_lines if "CPU rasteriser" in line]
+        self.assertEqual(len(said), 1, "one line says why: " + "".join(self.stderr_lines[-5:]))
+        self.assertIn("llvmpipe", said[0])
+        self.assertFalse(any("drawing with OpenGL ES 2.0" in line for line in self.stderr_lines))
         self.assertLess(best[0], 2, "mean difference per channel, of 255")
         self.assertLessEqual(best[1], 0.005, "share of pixels off by more than 40")
         self.close_and_read_log()

@@ -32,6 +32,16 @@ if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/device/run_java_device.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR} flood)
   set_tests_properties(java_flood PROPERTIES TIMEOUT 180)
+  # Level 1 from a shell that draws frames on demand, against one that draws
+  # every vsync (tests/java/frames).
+  add_library(framesprobe SHARED ${CMAKE_SOURCE_DIR}/tests/java/frames/FramesProbe.cpp)
+  target_include_directories(framesprobe PRIVATE ${CMAKE_SOURCE_DIR} ${JNI_INCLUDE_DIRS})
+  target_link_libraries(framesprobe PRIVATE game)
+  add_test(NAME java_frames
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/java/frames/run_java_frames.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
+            ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> $<TARGET_FILE:framesprobe>
+            ${ASSETS_DIR})
+  set_tests_properties(java_frames PROPERTIES TIMEOUT 240)
 endif()
 # Level 1 played from Java through GL, with an EGL context of the test's own
 # current on the thread that calls the natives (tests/java/gl). Needs the GLES

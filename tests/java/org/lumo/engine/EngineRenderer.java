@@ -5,6 +5,8 @@ public class EngineRenderer {
     public static native void nativeInit(int width, int height);
 
     public native void nativeRender();
+    /** After nativeRender: seconds until the next frame is needed (0 = at once; negative = after input). */
+    public native float nativeNextFrameIn();
     public native void nativeTouchesBegin(int id, float x, float y);
     public native void nativeTouchesMove(int id, float x, float y);
     public native void nativeTouchesEnd(int id, float x, float y);
