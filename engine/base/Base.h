@@ -313,6 +313,7 @@ private:
     enum class Mode { Closed, Memory, ReadOnly, File };
     enum class Read { Values, Nothing, LeftThere };
     void set(const std::string& key, const Value& value);
+    const Value* typed(const std::string& key, const Value& byDefault) const;
     void noteBase(const std::string& key, const std::optional<Value>& value) const;
     Read readStored(std::map<std::string, Value>& stored, bool again);
     void takeStored(bool fromMemory, bool again);

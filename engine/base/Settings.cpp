@@ -400,52 +400,69 @@ Settings::Read Settings::readStored(std::map<std::string, Value>& stored, bool a
     return Read::LeftThere;
 }
 
-int Settings::getInt(const std::string& key, int defaultValue) const {
+namespace {
+
+Settings::Value intValue(int i) {
+    Settings::Value v;
+    v.type = Settings::Type::Int;
+    v.i = i;
+    return v;
+}
+
+Settings::Value floatValue(float f) {
+    Settings::Value v;
+    v.type = Settings::Type::Float;
+    v.f = f;
+    return v;
+}
+
+Settings::Value boolValue(bool b) {
+    Settings::Value v;
+    v.type = Settings::Type::Bool;
+    v.b = b;
+    return v;
+}
+
+const char* typeName(Settings::Type type) {
+    switch (type) {
+        case Settings::Type::Int: return "an int";
+        case Settings::Type::Float: return "a float";
+        case Settings::Type::Bool: return "a bool";
+    }
+    return "?";
+}
+
+}  // namespace
+
+// The key's value when it has the type of `byDefault`, else null (and the
+// caller gives its default). A key not there notes that default as what the
+// session started from.
+const Settings::Value* Settings::typed(const std::string& key, const Value& byDefault) const {
     auto it = values_.find(key);
     if (it == values_.end()) {
-        Value v;
-        v.type = Type::Int;
-        v.i = defaultValue;
-        noteBase(key, v);
-        return defaultValue;
+        noteBase(key, byDefault);
+        return nullptr;
     }
-    if (it->second.type != Type::Int) {
-        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not an int", key.c_str());
-        return defaultValue;
+    if (it->second.type != byDefault.type) {
+        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not %s", key.c_str(), typeName(byDefault.type));
+        return nullptr;
     }
-    return it->second.i;
+    return &it->second;
+}
+
+int Settings::getInt(const std::string& key, int defaultValue) const {
+    const Value* v = typed(key, intValue(defaultValue));
+    return v ? v->i : defaultValue;
 }
 
 float Settings::getFloat(const std::string& key, float defaultValue) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-        Value v;
-        v.type = Type::Float;
-        v.f = defaultValue;
-        noteBase(key, v);
-        return defaultValue;
-    }
-    if (it->second.type != Type::Float) {
-        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not a float", key.c_str());
-        return defaultValue;
-    }
-    return it->second.f;
+    const Value* v = typed(key, floatValue(defaultValue));
+    return v ? v->f : defaultValue;
 }
 
 bool Settings::getBool(const std::string& key, bool defaultValue) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-        Value v;
-        v.type = Type::Bool;
-        v.b = defaultValue;
-        noteBase(key, v);
-        return defaultValue;
-    }
-    if (it->second.type != Type::Bool) {
-        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not a bool", key.c_str());
-        return defaultValue;
-    }
-    return it->second.b;
+    const Value* v = typed(key, boolValue(defaultValue));
+    return v ? v->b : defaultValue;
 }
 
 // The first touch of a key since the values were in step with a file.
@@ -460,26 +477,9 @@ void Settings::set(const std::string& key, const Value& value) {
     if (std::find(unsaved_.begin(), unsaved_.end(), key) == unsaved_.end()) unsaved_.push_back(key);
 }
 
-void Settings::setInt(const std::string& key, int value) {
-    Value v;
-    v.type = Type::Int;
-    v.i = value;
-    set(key, v);
-}
-
-void Settings::setFloat(const std::string& key, float value) {
-    Value v;
-    v.type = Type::Float;
-    v.f = value;
-    set(key, v);
-}
-
-void Settings::setBool(const std::string& key, bool value) {
-    Value v;
-    v.type = Type::Bool;
-    v.b = value;
-    set(key, v);
-}
+void Settings::setInt(const std::string& key, int value) { set(key, intValue(value)); }
+void Settings::setFloat(const std::string& key, float value) { set(key, floatValue(value)); }
+void Settings::setBool(const std::string& key, bool value) { set(key, boolValue(value)); }
 
 bool Settings::flush() {
     if (mode_ == Mode::Memory && !readAgain_.empty()) {

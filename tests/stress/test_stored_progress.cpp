@@ -50,6 +50,22 @@ GameHarness::Config inDir(const TempDir& dir) {
     return config;
 }
 
+// A directory that holds a player's stored progress.
+void storeProgress(const std::string& dir, int score, int hints) {
+    engine::Settings stored;
+    stored.open(dir);
+    stored.setInt("a", score);
+    stored.setInt("b", hints);
+    ASSERT_TRUE(stored.flush());
+}
+
+// The game launched on a device whose files directory is not given yet.
+void launchWithoutADirectory(GameHarness& game) {
+    engine::FileUtils::setWritableDir("");
+    engine::Settings::shared().close();
+    game.launch();
+}
+
 // A damaged file at launch: the defaults (score 0, 999 hints), one log line,
 // the game starts normally, and the next background stores a good file.
 TEST(StoredProgress, CorruptFileAtLaunchGivesTheDefaultsAndProgressIsStoredAgain) {
@@ -211,9 +227,7 @@ TEST(StoredProgress, ADeviceWithoutAWritableDirectoryWritesNothingUntilOneIsGive
         GameHarness::Config config;
         config.launch = false;
         GameHarness game(config);
-        engine::FileUtils::setWritableDir("");
-        engine::Settings::shared().close();
-        game.launch();
+        launchWithoutADirectory(game);
         EXPECT_EQ(game.countLogContaining("progress is kept in memory"), 1);
         game.frames(30);
         EXPECT_TRUE(game.sceneIs("SplashActivity"));
@@ -240,19 +254,11 @@ TEST(StoredProgress, ADeviceWithoutAWritableDirectoryWritesNothingUntilOneIsGive
 // stores into that directory from then on.
 TEST(StoredProgress, ALateWritableDirectoryBringsTheStoredProgressIn) {
     filetest::TempDir files;
-    {
-        engine::Settings stored;
-        stored.open(files.path);
-        stored.setInt("a", 120);
-        stored.setInt("b", 5);
-        ASSERT_TRUE(stored.flush());
-    }
+    storeProgress(files.path, 120, 5);
     GameHarness::Config config;
     config.launch = false;
     GameHarness game(config);
-    engine::FileUtils::setWritableDir("");
-    engine::Settings::shared().close();
-    game.launch();
+    launchWithoutADirectory(game);
     EXPECT_EQ(score_global, 0);
     EXPECT_EQ(hint_global, 999);
     engine::jni::setWritablePath(files.path);
@@ -285,19 +291,11 @@ TEST(StoredProgress, APauseBeforeALateWritableDirectoryKeepsTheStoredProgress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         filetest::TempDir files;
-        {
-            engine::Settings stored;
-            stored.open(files.path);
-            stored.setInt("a", 150);
-            stored.setInt("b", 1000);
-            ASSERT_TRUE(stored.flush());
-        }
+        storeProgress(files.path, 150, 1000);
         GameHarness::Config config;
         config.launch = false;
         GameHarness game(config);
-        engine::FileUtils::setWritableDir("");
-        engine::Settings::shared().close();
-        game.launch();
+        launchWithoutADirectory(game);
         ASSERT_EQ(score_global, 0);
         ASSERT_EQ(hint_global, 999);
         score_global += c.pointsBeforePause;
@@ -323,13 +321,7 @@ TEST(StoredProgress, APauseBeforeALateWritableDirectoryKeepsTheStoredProgress) {
 // session's play on top of the stored progress.
 TEST(StoredProgress, APassingReadErrorAtLaunchNeverCostsTheStoredProgress) {
     filetest::TempDir dir;
-    {
-        engine::Settings stored;
-        stored.open(dir.path);
-        stored.setInt("a", 150);
-        stored.setInt("b", 1000);
-        ASSERT_TRUE(stored.flush());
-    }
+    storeProgress(dir.path, 150, 1000);
     // A launch in a child whose settings read fails; the limit lasts the
     // whole run, or passes before the pause. Returns the child's code.
     auto limitedLaunch = [&](bool passesBeforePause, int scoreAfterPause) {
