@@ -1,5 +1,11 @@
 // Stored files: exclusive temp files, renames only over regular files, reads
 // that never follow a final link nor block on a FIFO.
+
+// A 32-bit C library's readdir and stat fail (EOVERFLOW) on a file system with
+// 64-bit inode numbers unless they are the 64-bit ones.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
 #include "engine/base/Files.h"
 
 #include <dirent.h>
