@@ -83,12 +83,12 @@ int asOrdinaryUser(Fn fn) {
 }
 
 // Holds every file descriptor the process may still open, so that the next
-// open fails with EMFILE (as under `prlimit --nofile=4`), until release().
-// For a child process: it lowers the soft limit to at most 256.
+// open fails with EMFILE (as under `prlimit --nofile=4`), until release(),
+// which also gives back the soft limit (lowered to at most 256 meanwhile).
 struct DescriptorsUsedUp {
     DescriptorsUsedUp() {
-        struct rlimit limit;
-        getrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &before);
+        struct rlimit limit = before;
         limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
         setrlimit(RLIMIT_NOFILE, &limit);
         for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
@@ -100,9 +100,11 @@ struct DescriptorsUsedUp {
     void release() {
         for (int fd : held) ::close(fd);
         held.clear();
+        setrlimit(RLIMIT_NOFILE, &before);
     }
     std::vector<int> held;
     int error = 0;  // what the last open failed with: EMFILE
+    struct rlimit before;
 };
 
 inline int countLines(const std::vector<engine::LogEntry>& log, const std::string& text) {
