@@ -1,6 +1,8 @@
 #include "GameApplication.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -31,6 +33,8 @@ std::string trim(const std::string& s) {
     size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
+
+int withinInt(long long value) { return int(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
 
 void logLine(engine::LogPriority priority, const std::string& text) {
     engine::Log::write(priority, GameEntry::kLogTag, "%s", text.c_str());
@@ -81,6 +85,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     view.setDesignResolutionSize(480, 320, engine::GLView::Policy::ExactFit);
 
     engine::Settings& settings = engine::Settings::shared();
+    // Score and hints count up and down: what a session did before its stored
+    // progress could be read is added to that progress, never put in its place.
+    settings.declareCounter("a");
+    settings.declareCounter("b");
     settings.setFloat("Scale_Ratio", 1.0f);
     settings.flush();
     settings.setBool("Ad_Gravity_Bottom", true);
@@ -88,14 +96,18 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     director.setAnimationInterval(1.0 / 60.0);
 
-    score_global = settings.getInt("a", 0);
-    hint_global = settings.getInt("b", 999);
-    // On a device whose files directory came after the launch, the stored
-    // progress arrives late: take it, as on returning to the foreground.
+    loadProgress();
+    // On a device whose files directory came after the launch (or whose file
+    // could not be read at first), the stored progress arrives late. The
+    // settings have merged what was stored meanwhile; what was played since
+    // the last store is still only here, and goes on top.
     if (!settingsListener_) {
-        settingsListener_ = engine::NotificationCenter::shared().addListener(engine::kSettingsLoaded, [](engine::Ref*) {
-            score_global = engine::Settings::shared().getInt("a", 0);
-            hint_global = engine::Settings::shared().getInt("b", 999);
+        settingsListener_ = engine::NotificationCenter::shared().addListener(engine::kSettingsLoaded, [this](engine::Ref*) {
+            const long long playedScore = (long long)score_global - storedScore_;
+            const long long playedHints = (long long)hint_global - storedHints_;
+            loadProgress();
+            score_global = withinInt(score_global + playedScore);
+            hint_global = withinInt(hint_global + playedHints);
         });
     }
 
@@ -111,8 +123,10 @@ void GameApplication::applicationDidEnterBackground() {
     }
     engine::Settings& settings = engine::Settings::shared();
     settings.setInt("a", score_global);
+    storedScore_ = score_global;
     settings.flush();
     settings.setInt("b", hint_global);
+    storedHints_ = hint_global;
     settings.flush();
 }
 
@@ -122,9 +136,13 @@ void GameApplication::applicationWillEnterForeground() {
         engine::audio().setBackgroundMusicVolume(10.0f);
         engine::audio().setEffectsVolume(10.0f);
     }
+    loadProgress();
+}
+
+void GameApplication::loadProgress() {
     engine::Settings& settings = engine::Settings::shared();
-    score_global = settings.getInt("a", 0);
-    hint_global = settings.getInt("b", 999);
+    score_global = storedScore_ = settings.getInt("a", 0);
+    hint_global = storedHints_ = settings.getInt("b", 999);
 }
 
 void GameApplication::showFullScreenAd() {

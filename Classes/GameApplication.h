@@ -25,5 +25,12 @@ public:
     static constexpr const char* kDefaultTrackingId = "UA-00000000-0";
 
 private:
+    // Score and hints from the stored settings ("a", "b"; 0 and 999 when absent).
+    void loadProgress();
+
     int settingsListener_ = 0;
+    // What the settings hold for "a" and "b" as last read or set here: the
+    // globals' distance from these is play not yet handed to the settings.
+    int storedScore_ = 0;
+    int storedHints_ = 999;
 };

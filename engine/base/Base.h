@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -254,17 +256,28 @@ private:
 // Typed values by key, kept in memory and written to one file on flush. The
 // write is atomic (a temp file of its own, fsync, rename over a regular file
 // only), so a crash or a second writer leaves one whole flushed file. A
-// damaged file gives defaults and one log line and is moved aside; a file that
-// cannot be read is never replaced by defaults.
+// damaged file gives defaults and one log line and is moved aside (the earlier
+// ones moved aside are kept, see files::moveAside); a file that cannot be read
+// is never replaced by defaults. A read that fails for a passing reason (out
+// of descriptors or memory, an I/O error) leaves the file where it is: the
+// values stay in memory and the file is read again at the next flush, which
+// writes only once it has been read.
 class Settings {
 public:
     static Settings& shared();
-    // Loads <dir>/settings.txt; flushes go there from now on. With no
+    // Loads <dir>/settings.txt; flushes go there from now on. Temp files of
+    // writes that never finished are removed from the directory. With no
     // directory, or one where files cannot be created, the values are kept in
     // memory only (one line says so) until open() gets a usable one: the values
-    // set meanwhile then go over the file's, are written there at once, and
-    // kSettingsLoaded is posted so that readers take the stored values.
+    // set meanwhile then meet the file's (a value the session set and never
+    // changed from what it first read, the caller's default for a key it did
+    // not have, never replaces a stored one; a counter keeps the file's value
+    // plus what the session changed; any other value set goes over the file's),
+    // kSettingsLoaded is posted so that readers take the stored values, and the
+    // result is written there at once.
     void open(const std::string& writableDir);
+    // The key's int value counts up and down (a score, hints left): see open().
+    void declareCounter(const std::string& key);
     // Loads the file but never writes it: another process stores there.
     void openReadOnly(const std::string& writableDir, const std::string& why);
     bool isOpen() const { return mode_ != Mode::Closed; }
@@ -298,18 +311,30 @@ public:
 
 private:
     enum class Mode { Closed, Memory, ReadOnly, File };
+    enum class Read { Values, Nothing, LeftThere };
     void set(const std::string& key, const Value& value);
-    void load();
+    const Value* typed(const std::string& key, const Value& byDefault) const;
+    void noteBase(const std::string& key, const std::optional<Value>& value) const;
+    Read readStored(std::map<std::string, Value>& stored, bool again);
+    void takeStored(bool fromMemory, bool again);
+    Value merged(const std::string& key, const Value& session, const std::optional<Value>& base,
+                 const Value& stored) const;
 
     Mode mode_ = Mode::Closed;
     std::string path_;
     std::map<std::string, Value> values_;
     std::vector<std::string> unsaved_;  // keys set since the last write, for a late directory
+    // What each key touched since the values were last in step with a file
+    // held then (nullopt: nothing), or the default its first reader was given.
+    mutable std::map<std::string, std::optional<Value>> base_;
+    std::set<std::string> counters_;
     bool toldNotWritten_ = false;
     std::string unusable_;  // the file and why its directory cannot be had, for the first flush
+    std::string readAgain_;  // a file left where it is after a passing read error
 };
 
-// Posted (no object) when a late open() brought stored values in.
+// Posted (no object) when stored values came in after the values were kept in
+// memory: a late open(), or a file read again after a passing error.
 inline constexpr const char* kSettingsLoaded = "settings_loaded";
 
 // ---------------------------------------------------------------- random

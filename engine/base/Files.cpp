@@ -1,19 +1,31 @@
 // Stored files: exclusive temp files, renames only over regular files, reads
 // that never follow a final link nor block on a FIFO.
+
+// A 32-bit C library's readdir and stat fail (EOVERFLOW) on a file system with
+// 64-bit inode numbers unless they are the 64-bit ones.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
 #include "engine/base/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 #include "engine/base/Base.h"
 
@@ -61,12 +73,37 @@ std::string uniqueSuffix() {
     return text;
 }
 
-// Creates a new file exclusively next to `path`; -1 (errno kept) on failure.
+constexpr size_t kSuffixDigits = 12;
+constexpr const char* kTempEnd = ".tmp";
+
+// "<name>.<12 lowercase hex digits>.tmp", as createTemp names them.
+bool isTempName(const std::string& name) {
+    const size_t endLen = std::strlen(kTempEnd), tail = 1 + kSuffixDigits + endLen;
+    if (name.size() <= tail || name.compare(name.size() - endLen, endLen, kTempEnd) != 0) return false;
+    const size_t dot = name.size() - tail;
+    if (name[dot] != '.') return false;
+    for (size_t i = dot + 1; i < dot + 1 + kSuffixDigits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// A temp file this young may be one whose writer has not locked it yet.
+constexpr time_t kStaleTempAgeSeconds = 2;
+
+// Creates a new file exclusively next to `path` and locks it for as long as
+// the descriptor is open, so that removeStaleTemps can tell a live writer's
+// temp file from a dead one's; -1 (errno kept) on failure.
 int createTemp(const std::string& path, std::string& temp) {
     for (int attempt = 0; attempt < 32; ++attempt) {
-        temp = path + "." + uniqueSuffix() + ".tmp";
+        temp = path + "." + uniqueSuffix() + kTempEnd;
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) {
+            // Where the file system has no locks the age alone keeps it.
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
@@ -114,6 +151,16 @@ void syncDirectory(const std::string& dir) {
 }
 
 }  // namespace
+
+bool isPassingError(int error) {
+    switch (error) {
+        case EMFILE: case ENFILE: case ENOMEM: case ENOBUFS: case EIO: case EAGAIN:
+        case EINTR: case EBUSY: case ETIMEDOUT:
+            return true;
+        default:
+            return false;
+    }
+}
 
 const char* describe(ReadStatus status) {
     switch (status) {
@@ -208,22 +255,22 @@ bool writeAtomically(const std::string& path, const void* data, size_t size) {
         ok = ::fsync(fd) == 0;
     }
     int failure = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        step = "close";
-        ok = false;
-        failure = errno;
-    }
     const char* kind = nullptr;
     if (ok) {
+        // Renamed while still open: the lock stays on the temp file until it
+        // is no temp file any more. The bytes are synced, so a close that
+        // fails afterwards loses nothing.
         step = "rename";
         failure = replaceRegular(temp, path, kind);
         ok = failure == 0;
     }
     if (ok) {
+        ::close(fd);
         syncDirectory(directoryOf(path));
         return true;
     }
     ::unlink(temp.c_str());
+    ::close(fd);
     if (kind) {
         Log::write(kFailedWriteSeverity, kEngineTag, "cannot write %s: a %s appeared there; left alone", path.c_str(), kind);
     } else {
@@ -272,16 +319,104 @@ bool isWritableDirectory(const std::string& dir, std::string& why) {
     return true;
 }
 
+size_t removeStaleTemps(const std::string& dir) {
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return 0;
+    const int dirFd = ::dirfd(listing);
+    const uid_t me = ::geteuid();
+    const time_t now = ::time(nullptr);
+    size_t removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (!isTempName(name)) continue;
+        // Looked at before it is opened: a device or FIFO is never opened.
+        struct stat named;
+        if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != me || now - named.st_mtime < kStaleTempAgeSeconds)
+            continue;
+        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened;
+        // A writer that still runs holds the lock; the lock goes with its process.
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat again;
+            if (::fstatat(dirFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && again.st_ino == opened.st_ino &&
+                again.st_dev == opened.st_dev && ::unlinkat(dirFd, name.c_str(), 0) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+namespace {
+
+// The number of a moved-aside name of `stem` ("settings.txt.corrupt"): 1 for
+// the stem itself, N for "<stem>-N" (N >= 2, no leading zero); 0 for others.
+long asideNumber(const std::string& name, const std::string& stem) {
+    if (name == stem) return 1;
+    if (name.size() < stem.size() + 2 || name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != '-') return 0;
+    const std::string digits = name.substr(stem.size() + 1);
+    if (digits.size() > 9 || digits[0] == '0') return 0;
+    for (char c : digits)
+        if (c < '0' || c > '9') return 0;
+    const long n = std::strtol(digits.c_str(), nullptr, 10);
+    return n >= 2 ? n : 0;
+}
+
+std::string baseNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 bool moveAside(const std::string& path, const std::string& reason, std::string& movedTo) {
-    for (int n = 0; n < 10; ++n) {
-        movedTo = path + "." + reason + (n ? "-" + std::to_string(n) : std::string());
+    const std::string dir = directoryOf(path), stem = baseNameOf(path) + "." + reason;
+    const std::string prefix = dir == "/" ? "/" : dir + "/";
+    // What is there already: every name of ours counts for the next number,
+    // only regular files count among those kept.
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return false;
+    long highest = 0;
+    std::vector<std::pair<long, std::string>> kept;
+    int listError = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            listError = errno;
+            break;
+        }
+        const long n = asideNumber(entry->d_name, stem);
+        if (n == 0) continue;
+        highest = std::max(highest, n);
         struct stat st;
-        if (::lstat(movedTo.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) continue;
-        if (::rename(path.c_str(), movedTo.c_str()) == 0) return true;
+        if (::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            kept.emplace_back(n, entry->d_name);
+    }
+    ::closedir(listing);
+    if (listError != 0) {
+        errno = listError;  // an incomplete list could give a number in use
         return false;
     }
-    errno = EEXIST;
-    return false;
+    if (highest >= 999999999L) {
+        errno = EEXIST;
+        return false;
+    }
+    for (long n = highest + 1;; ++n) {
+        movedTo = prefix + (n == 1 ? stem : stem + "-" + std::to_string(n));
+        if (renameNoReplace(path.c_str(), movedTo.c_str()) == 0) break;
+        // Another process moved one aside meanwhile: the next number.
+        if (errno != EEXIST || n > highest + 32) return false;
+    }
+    // The oldest go first; the one just moved is the newest.
+    std::sort(kept.begin(), kept.end());
+    const size_t keepOld = size_t(kMovedAsideKept - 1);
+    for (size_t i = 0; i + keepOld < kept.size(); ++i) ::unlink((prefix + kept[i].second).c_str());
+    return true;
 }
 
 DirectoryLock::~DirectoryLock() { release(); }

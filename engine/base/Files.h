@@ -27,13 +27,25 @@ const char* describe(ReadStatus status);
 ReadStatus readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
                            int* error = nullptr);
 
+// True for an errno that says nothing about the file itself and may be gone on
+// the next try: out of descriptors or memory, an I/O error, an interrupted or
+// busy call. A file that failed so is never judged damaged on that failure.
+bool isPassingError(int error);
+
 // Replaces `path` with exactly these bytes: a new temp file of a unique name in
-// the same directory, created exclusively (never through an existing name or
-// link), written, synced and renamed over `path`, and the directory synced.
-// Refuses to replace anything but a regular file (or nothing). On failure the
-// previous file is untouched, the temp file is gone, and one line (severity
-// Error) is logged; returns false.
+// the same directory ("<path>.<12 hex digits>.tmp"), created exclusively (never
+// through an existing name or link) and locked while this process writes it,
+// written, synced and renamed over `path`, and the directory synced. Refuses
+// to replace anything but a regular file (or nothing). On failure the previous
+// file is untouched, the temp file is gone, and one line (severity Error) is
+// logged; returns false.
 bool writeAtomically(const std::string& path, const void* data, size_t size);
+
+// Removes from `dir` the temp files of writes that never finished (their
+// process was killed midway): names of writeAtomically's pattern only, regular
+// files of this user, no longer locked by a writer and not made a moment ago.
+// Links are never followed, nothing else is touched. Returns how many went.
+size_t removeStaleTemps(const std::string& dir);
 
 // The directory part of a path ("." for a bare name).
 std::string directoryOf(const std::string& path);
@@ -48,8 +60,11 @@ bool makeDirectories(const std::string& dir);
 bool isWritableDirectory(const std::string& dir, std::string& why);
 
 // Moves a file that must not be overwritten out of the way, to
-// `<path>.<reason>` (replacing an earlier one of that reason only if that is a
-// regular file). False (errno kept) when it cannot be moved.
+// `<path>.<reason>` or, when earlier ones of that reason are there,
+// `<path>.<reason>-N` with N one past the highest: an earlier one is never
+// replaced. Of each reason the newest kMovedAsideKept regular files stay; the
+// oldest beyond that are removed. False (errno kept) when it cannot be moved.
+inline constexpr int kMovedAsideKept = 5;
 bool moveAside(const std::string& path, const std::string& reason, std::string& movedTo);
 
 // An advisory lock on `<dir>/.lock` for the life of the object (or of the

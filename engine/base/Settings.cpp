@@ -213,13 +213,31 @@ std::string Settings::Value::text() const {
     return "";
 }
 
+namespace {
+
+bool sameValue(const Settings::Value& a, const Settings::Value& b) {
+    if (a.type != b.type) return false;
+    switch (a.type) {
+        case Settings::Type::Int: return a.i == b.i;
+        case Settings::Type::Float: return std::memcmp(&a.f, &b.f, sizeof a.f) == 0;
+        case Settings::Type::Bool: return a.b == b.b;
+    }
+    return false;
+}
+
+std::string withoutTrailingSlashes(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+}  // namespace
+
 void Settings::open(const std::string& writableDir) {
     const Mode before = mode_;
-    std::string dir = writableDir;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const std::string dir = withoutTrailingSlashes(writableDir);
     toldNotWritten_ = false;
-
     unusable_.clear();
+    readAgain_.clear();
     if (dir.empty() || !files::makeDirectories(dir)) {
         // Nothing is written anywhere else instead (least of all relative to
         // the working directory); what is in memory stays there, unsaved.
@@ -234,60 +252,110 @@ void Settings::open(const std::string& writableDir) {
         }
         return;
     }
+    if (const size_t stale = files::removeStaleTemps(dir))
+        ENGINE_LOG("settings: removed %zu temp files of writes that never finished from %s", stale, dir.c_str());
     std::string why;
-    if (!files::isWritableDirectory(dir, why))
-        Log::write(kBadInputSeverity, kEngineTag, "settings: %s cannot be written now: %s; progress is kept in memory",
-                   dir.c_str(), why.c_str());
-
-    // Values set and not yet stored (before any file was at hand, or while
-    // writes failed) are newer than the file's.
-    std::map<std::string, Value> pending;
-    for (const std::string& key : unsaved_) {
-        auto it = values_.find(key);
-        if (it != values_.end()) pending[key] = it->second;
-    }
-    unsaved_.clear();
+    const bool writable = files::isWritableDirectory(dir, why);
     path_ = dir + "/" + kFileName;
     mode_ = Mode::File;
-    load();
-    const bool broughtStored = !values_.empty() && before == Mode::Memory;
-    for (const auto& [key, value] : pending) set(key, value);
-    if (!pending.empty() && mode_ == Mode::File) {
-        ENGINE_LOG("settings: %zu values kept in memory go to %s", pending.size(), path_.c_str());
+    takeStored(before == Mode::Memory, false);
+    // Left in memory, the read's own line said why.
+    if (!writable && mode_ == Mode::File)
+        Log::write(kBadInputSeverity, kEngineTag, "settings: %s cannot be written now: %s; progress is kept in memory",
+                   dir.c_str(), why.c_str());
+    if (mode_ == Mode::File && !unsaved_.empty()) {
+        ENGINE_LOG("settings: %zu values kept in memory go to %s", unsaved_.size(), path_.c_str());
         flush();
     }
-    if (broughtStored) NotificationCenter::shared().post(kSettingsLoaded);
 }
 
 void Settings::openReadOnly(const std::string& writableDir, const std::string& why) {
     unusable_.clear();
-    std::string dir = writableDir;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    readAgain_.clear();
+    const std::string dir = withoutTrailingSlashes(writableDir);
     unsaved_.clear();
+    base_.clear();
     toldNotWritten_ = false;
     path_ = (dir.empty() ? std::string(".") : dir) + "/" + kFileName;
     mode_ = Mode::ReadOnly;
-    load();
+    values_.clear();
+    readStored(values_, false);
     Log::write(LogPriority::Warn, kEngineTag, "settings: %s; nothing is stored from this process", why.c_str());
 }
 
-// Reads path_ into values_. A file that exists but cannot be used is never
-// left where the next flush would replace it: it is moved aside, or else the
-// values stay in memory only.
-void Settings::load() {
-    values_.clear();
+void Settings::declareCounter(const std::string& key) { counters_.insert(key); }
+
+// A value the session set before it could be stored, against the file's
+// value of the same key. Conservative: the file's value goes only where the
+// session changed it on purpose.
+Settings::Value Settings::merged(const std::string& key, const Value& session, const std::optional<Value>& base,
+                                 const Value& stored) const {
+    // Still what the session started from (the default a reader was given
+    // for a key it did not have yet, or a value read and given back): such a
+    // value says nothing, so the stored one stays.
+    if (base && sameValue(session, *base)) return stored;
+    // A score earned or hints spent before the file was at hand are the
+    // session's changes to the stored count, not a new count: they are added
+    // to it (within the int range).
+    if (counters_.count(key) && base && base->type == Type::Int && session.type == Type::Int &&
+        stored.type == Type::Int) {
+        const long long sum = (long long)stored.i + ((long long)session.i - (long long)base->i);
+        Value v = stored;
+        v.i = int(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, sum)));
+        return v;
+    }
+    // Set this session on purpose (the launch's resets, a Java report): it
+    // is newer than the file's.
+    return session;
+}
+
+// Reads path_ and lays the values set meanwhile over the file's (see
+// merged()). A file that is left where it is keeps the values in memory.
+void Settings::takeStored(bool fromMemory, bool again) {
+    std::map<std::string, Value> stored;
+    if (readStored(stored, again) == Read::LeftThere) {
+        mode_ = Mode::Memory;
+        path_.clear();
+        return;
+    }
+    if (again) ENGINE_LOG("settings: %s reads again; progress is stored there", path_.c_str());
+    std::map<std::string, Value> result = stored;
+    std::map<std::string, std::optional<Value>> bases;
+    for (const std::string& key : unsaved_) {
+        auto it = values_.find(key);
+        if (it == values_.end()) continue;
+        auto inFile = stored.find(key);
+        auto base = base_.find(key);
+        result[key] = inFile == stored.end()
+                          ? it->second
+                          : merged(key, it->second, base == base_.end() ? std::nullopt : base->second, inFile->second);
+        // In step with this file now, but for these keys.
+        bases[key] = inFile == stored.end() ? std::nullopt : std::optional<Value>(inFile->second);
+    }
+    values_.swap(result);
+    base_.swap(bases);
+    if (fromMemory && !stored.empty()) NotificationCenter::shared().post(kSettingsLoaded);
+}
+
+// Reads path_ into `stored`. A file that exists but cannot be used is never
+// left where the next flush would replace it: it is moved aside, or else it
+// stays where it is and the values stay in memory (LeftThere). A read that
+// failed for a passing reason is tried again at the next flush (`again`: this
+// is such a try, and the first one said so already).
+Settings::Read Settings::readStored(std::map<std::string, Value>& stored, bool again) {
+    stored.clear();
     std::vector<uint8_t> bytes;
     int error = 0;
     const files::ReadStatus status = files::readRegularFile(path_, kMaxFileBytes, bytes, &error);
-    if (status == files::ReadStatus::Missing) return;  // the first launch, not a fault
+    if (status == files::ReadStatus::Missing) return Read::Nothing;  // the first launch, not a fault
 
     std::string problem;
     const char* reason = nullptr;
     if (status == files::ReadStatus::Ok) {
         const std::string data(bytes.begin(), bytes.end());
         std::string why;
-        if (parseFile(data, values_, why)) return;
-        values_.clear();
+        if (parseFile(data, stored, why)) return Read::Values;
+        stored.clear();
         problem = "is corrupt (" + why + ")";
         reason = "corrupt";
     } else if (status == files::ReadStatus::NotRegular) {
@@ -295,6 +363,20 @@ void Settings::load() {
     } else if (status == files::ReadStatus::TooLarge) {
         problem = "cannot be read (too large)";
         reason = "too-large";
+    } else if (files::isPassingError(error)) {
+        // Nothing is known about the file: it stays as it is, and so does
+        // every value in memory, until it reads.
+        if (mode_ == Mode::ReadOnly) {
+            Log::write(kBadInputSeverity, kEngineTag, "settings: %s cannot be read now (%s); using defaults",
+                       path_.c_str(), std::strerror(error));
+            return Read::Nothing;
+        }
+        if (!again)
+            Log::write(kBadInputSeverity, kEngineTag,
+                       "settings: %s cannot be read now (%s); left where it is, progress kept in memory until it reads",
+                       path_.c_str(), std::strerror(error));
+        readAgain_ = path_;
+        return Read::LeftThere;
     } else {
         problem = std::string("cannot be read (") + std::strerror(error) + ")";
         reason = "unreadable";
@@ -304,82 +386,110 @@ void Settings::load() {
     if (mode_ == Mode::ReadOnly || !reason) {
         Log::write(kBadInputSeverity, kEngineTag, "settings: %s %s; left alone, using defaults%s", path_.c_str(),
                    problem.c_str(), mode_ == Mode::ReadOnly ? "" : ", progress kept in memory");
-        if (mode_ != Mode::ReadOnly) {
-            mode_ = Mode::Memory;
-            path_.clear();
-        }
-        return;
+        return mode_ == Mode::ReadOnly ? Read::Nothing : Read::LeftThere;
     }
     std::string movedTo;
     if (files::moveAside(path_, reason, movedTo)) {
         Log::write(kBadInputSeverity, kEngineTag, "settings: %s %s; moved to %s, using defaults", path_.c_str(),
                    problem.c_str(), movedTo.c_str());
-        return;
+        return Read::Nothing;
     }
     Log::write(kBadInputSeverity, kEngineTag,
                "settings: %s %s and cannot be moved aside (%s); left alone, using defaults, progress kept in memory",
                path_.c_str(), problem.c_str(), std::strerror(errno));
-    mode_ = Mode::Memory;
-    path_.clear();
+    return Read::LeftThere;
+}
+
+namespace {
+
+Settings::Value intValue(int i) {
+    Settings::Value v;
+    v.type = Settings::Type::Int;
+    v.i = i;
+    return v;
+}
+
+Settings::Value floatValue(float f) {
+    Settings::Value v;
+    v.type = Settings::Type::Float;
+    v.f = f;
+    return v;
+}
+
+Settings::Value boolValue(bool b) {
+    Settings::Value v;
+    v.type = Settings::Type::Bool;
+    v.b = b;
+    return v;
+}
+
+const char* typeName(Settings::Type type) {
+    switch (type) {
+        case Settings::Type::Int: return "an int";
+        case Settings::Type::Float: return "a float";
+        case Settings::Type::Bool: return "a bool";
+    }
+    return "?";
+}
+
+}  // namespace
+
+// The key's value when it has the type of `byDefault`, else null (and the
+// caller gives its default). A key not there notes that default as what the
+// session started from.
+const Settings::Value* Settings::typed(const std::string& key, const Value& byDefault) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        noteBase(key, byDefault);
+        return nullptr;
+    }
+    if (it->second.type != byDefault.type) {
+        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not %s", key.c_str(), typeName(byDefault.type));
+        return nullptr;
+    }
+    return &it->second;
 }
 
 int Settings::getInt(const std::string& key, int defaultValue) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
-    if (it->second.type != Type::Int) {
-        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not an int", key.c_str());
-        return defaultValue;
-    }
-    return it->second.i;
+    const Value* v = typed(key, intValue(defaultValue));
+    return v ? v->i : defaultValue;
 }
 
 float Settings::getFloat(const std::string& key, float defaultValue) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
-    if (it->second.type != Type::Float) {
-        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not a float", key.c_str());
-        return defaultValue;
-    }
-    return it->second.f;
+    const Value* v = typed(key, floatValue(defaultValue));
+    return v ? v->f : defaultValue;
 }
 
 bool Settings::getBool(const std::string& key, bool defaultValue) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
-    if (it->second.type != Type::Bool) {
-        Log::write(kBadInputSeverity, kEngineTag, "settings: \"%s\" is not a bool", key.c_str());
-        return defaultValue;
-    }
-    return it->second.b;
+    const Value* v = typed(key, boolValue(defaultValue));
+    return v ? v->b : defaultValue;
+}
+
+// The first touch of a key since the values were in step with a file.
+void Settings::noteBase(const std::string& key, const std::optional<Value>& value) const {
+    if (!base_.count(key)) base_[key] = value;
 }
 
 void Settings::set(const std::string& key, const Value& value) {
+    auto it = values_.find(key);
+    noteBase(key, it == values_.end() ? std::nullopt : std::optional<Value>(it->second));
     values_[key] = value;
     if (std::find(unsaved_.begin(), unsaved_.end(), key) == unsaved_.end()) unsaved_.push_back(key);
 }
 
-void Settings::setInt(const std::string& key, int value) {
-    Value v;
-    v.type = Type::Int;
-    v.i = value;
-    set(key, v);
-}
-
-void Settings::setFloat(const std::string& key, float value) {
-    Value v;
-    v.type = Type::Float;
-    v.f = value;
-    set(key, v);
-}
-
-void Settings::setBool(const std::string& key, bool value) {
-    Value v;
-    v.type = Type::Bool;
-    v.b = value;
-    set(key, v);
-}
+void Settings::setInt(const std::string& key, int value) { set(key, intValue(value)); }
+void Settings::setFloat(const std::string& key, float value) { set(key, floatValue(value)); }
+void Settings::setBool(const std::string& key, bool value) { set(key, boolValue(value)); }
 
 bool Settings::flush() {
+    if (mode_ == Mode::Memory && !readAgain_.empty()) {
+        // Written only once the file there has been read: what it holds
+        // meets the values kept meanwhile first.
+        path_ = readAgain_;
+        readAgain_.clear();
+        mode_ = Mode::File;
+        takeStored(true, true);
+    }
     if (mode_ != Mode::File) {
         // Once: the memory and read-only modes said so when they began, or
         // say it here.
@@ -394,16 +504,22 @@ bool Settings::flush() {
     }
     const std::string data = serialize(values_);
     const bool ok = files::writeAtomically(path_, data.data(), data.size());
-    if (ok) unsaved_.clear();
+    if (ok) {
+        unsaved_.clear();
+        base_.clear();
+    }
     return ok;
 }
 
 void Settings::close() {
     mode_ = Mode::Closed;
     unusable_.clear();
+    readAgain_.clear();
     path_.clear();
     values_.clear();
     unsaved_.clear();
+    base_.clear();
+    counters_.clear();
     toldNotWritten_ = false;
 }
 

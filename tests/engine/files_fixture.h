@@ -2,11 +2,14 @@
 // ordinary user (root reads mode-000 files and writes read-only directories).
 #pragma once
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +81,31 @@ int asOrdinaryUser(Fn fn) {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// Holds every file descriptor the process may still open, so that the next
+// open fails with EMFILE (as under `prlimit --nofile=4`), until release(),
+// which also gives back the soft limit (lowered to at most 256 meanwhile).
+struct DescriptorsUsedUp {
+    DescriptorsUsedUp() {
+        getrlimit(RLIMIT_NOFILE, &before);
+        struct rlimit limit = before;
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+        error = errno;
+    }
+    ~DescriptorsUsedUp() { release(); }
+    DescriptorsUsedUp(const DescriptorsUsedUp&) = delete;
+    DescriptorsUsedUp& operator=(const DescriptorsUsedUp&) = delete;
+    void release() {
+        for (int fd : held) ::close(fd);
+        held.clear();
+        setrlimit(RLIMIT_NOFILE, &before);
+    }
+    std::vector<int> held;
+    int error = 0;  // what the last open failed with: EMFILE
+    struct rlimit before;
+};
 
 inline int countLines(const std::vector<engine::LogEntry>& log, const std::string& text) {
     int n = 0;

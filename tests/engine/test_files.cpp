@@ -2,12 +2,14 @@
 // the lock that keeps a second process from storing in the same directory.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,27 +293,113 @@ TEST_F(FilesTest, WritableDirectoryIsProbedForReal) {
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(FilesTest, MoveAsideKeepsTheBytesAndReplacesOnlyAnEarlierRegularOne) {
+// Every file moved aside keeps its bytes under a name of its own: a second
+// damaged file never replaces the first. The newest five of a reason stay.
+TEST_F(FilesTest, MoveAsideNeverReplacesAnEarlierOneAndKeepsTheNewestFive) {
     const std::string path = dir_ / "settings.txt";
-    writeFile(path, "first");
+    // Not ours: a leading zero is no number of ours, and another reason counts apart.
+    writeFile(path + ".corrupt-010", "planted");
+    writeFile(path + ".unreadable", "other reason");
     std::string movedTo;
-    ASSERT_TRUE(files::moveAside(path, "corrupt", movedTo));
-    EXPECT_EQ(movedTo, path + ".corrupt");
-    EXPECT_EQ(readFile(movedTo), "first");
-    EXPECT_EQ(access(path.c_str(), F_OK), -1);
+    const char* names[] = {".corrupt", ".corrupt-2", ".corrupt-3", ".corrupt-4", ".corrupt-5", ".corrupt-6", ".corrupt-7"};
+    for (int g = 1; g <= 7; ++g) {
+        writeFile(path, "generation " + std::to_string(g));
+        ASSERT_TRUE(files::moveAside(path, "corrupt", movedTo)) << g;
+        EXPECT_EQ(movedTo, path + names[g - 1]);
+        EXPECT_EQ(access(path.c_str(), F_OK), -1);
+    }
+    EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"settings.txt.corrupt-010", "settings.txt.corrupt-3",
+                                                        "settings.txt.corrupt-4", "settings.txt.corrupt-5",
+                                                        "settings.txt.corrupt-6", "settings.txt.corrupt-7",
+                                                        "settings.txt.unreadable"}));
+    for (int g = 3; g <= 7; ++g) EXPECT_EQ(readFile(path + names[g - 1]), "generation " + std::to_string(g));
+    EXPECT_EQ(readFile(path + ".corrupt-010"), "planted");
+    EXPECT_EQ(readFile(path + ".unreadable"), "other reason");
 
-    writeFile(path, "second");
+    // A planted link at the next number's name is stepped round, never
+    // followed, and neither counted among those kept nor removed.
+    const std::string link = path + ".corrupt-8";
+    ASSERT_EQ(symlink((dir_ / "elsewhere").c_str(), link.c_str()), 0);
+    writeFile(path, "generation 9");
     ASSERT_TRUE(files::moveAside(path, "corrupt", movedTo));
-    EXPECT_EQ(readFile(path + ".corrupt"), "second");
-
-    // A planted link where the aside name would be is stepped round.
-    writeFile(path, "third");
-    ASSERT_EQ(unlink((path + ".corrupt").c_str()), 0);
-    ASSERT_EQ(symlink((dir_ / "elsewhere").c_str(), (path + ".corrupt").c_str()), 0);
-    ASSERT_TRUE(files::moveAside(path, "corrupt", movedTo));
-    EXPECT_EQ(movedTo, path + ".corrupt-1");
-    EXPECT_EQ(readFile(movedTo), "third");
+    EXPECT_EQ(movedTo, path + ".corrupt-9");
+    EXPECT_EQ(readFile(movedTo), "generation 9");
+    struct stat st;
+    EXPECT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(access((dir_ / "elsewhere").c_str(), F_OK), -1);
+    EXPECT_EQ(access((path + ".corrupt-4").c_str(), F_OK), 0) << "the link took a kept one's place";
+    EXPECT_EQ(access((path + ".corrupt-3").c_str(), F_OK), -1);
+
+    // The first of a reason takes the plain name.
+    writeFile(path, "unreadable 2");
+    ASSERT_TRUE(files::moveAside(path, "unreadable", movedTo));
+    EXPECT_EQ(movedTo, path + ".unreadable-2");
+    EXPECT_EQ(readFile(path + ".unreadable"), "other reason");
+}
+
+// What a killed write leaves ("<name>.<12 hex>.tmp", a regular file of ours,
+// unlocked, not brand new) goes; everything else in the directory stays.
+TEST_F(FilesTest, OnlyStaleTempFilesOfOursAreRemoved) {
+    const std::string outside = dir_ / "outside";
+    writeFile(outside, "keep");
+    enum Plant { Regular, Locked, Fresh, Link, Fifo, Directory, OtherUser };
+    struct Case {
+        std::string name;
+        Plant plant;
+        bool removed;
+    } cases[] = {
+        {"settings.txt.0123456789ab.tmp", Regular, true},
+        {"Image_Save.png.ffffffffffff.tmp", Regular, true},
+        {".probe.000000000000.tmp", Regular, true},
+        {"settings.txt.0123456789ab.tmp.x", Regular, false},
+        {"settings.txt.0123456789AB.tmp", Regular, false},  // not our digits
+        {"settings.txt.0123456789a.tmp", Regular, false},
+        {"settings.txt.tmp", Regular, false},
+        {".0123456789ab.tmp", Regular, false},  // no name before it
+        {"notes.tmp", Regular, false},
+        {"settings.txt", Regular, false},
+        {"settings.txt.111111111111.tmp", Locked, false},  // a writer still at it
+        {"settings.txt.222222222222.tmp", Fresh, false},   // maybe not locked yet
+        {"settings.txt.333333333333.tmp", Link, false},
+        {"settings.txt.444444444444.tmp", Fifo, false},
+        {"settings.txt.555555555555.tmp", Directory, false},
+        {"settings.txt.666666666666.tmp", OtherUser, false},
+    };
+    int lockFd = -1;
+    const timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    for (const Case& c : cases) {
+        const std::string path = dir_ / c.name;
+        switch (c.plant) {
+            case Regular: case Locked: case Fresh: case OtherUser: writeFile(path, "partial"); break;
+            case Link: ASSERT_EQ(symlink(outside.c_str(), path.c_str()), 0); break;
+            case Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
+            case Directory: ASSERT_EQ(mkdir(path.c_str(), 0755), 0); break;
+        }
+        if (c.plant == Locked) {
+            lockFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(lockFd, 0);
+            ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
+        }
+        // Only root can plant another user's file; elsewhere the case has nothing to show.
+        if (c.plant == OtherUser && (geteuid() != 0 || chown(path.c_str(), filetest::kNobody, filetest::kNobody) != 0)) {
+            ASSERT_EQ(unlink(path.c_str()), 0);
+        }
+        if (c.plant != Fresh) utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
+    }
+    EXPECT_EQ(files::removeStaleTemps(dir_.path), 3u);
+    for (const Case& c : cases) {
+        struct stat st;
+        const bool there = lstat((dir_ / c.name).c_str(), &st) == 0;
+        if (c.plant == OtherUser && geteuid() != 0) continue;
+        EXPECT_EQ(there, !c.removed) << c.name;
+    }
+    EXPECT_EQ(readFile(outside), "keep");
+    close(lockFd);
+    // Its writer gone, the locked one is stale too.
+    EXPECT_EQ(files::removeStaleTemps(dir_.path), 1u);
+    EXPECT_EQ(access((dir_ / "settings.txt.111111111111.tmp").c_str(), F_OK), -1);
+    EXPECT_EQ(logged(""), 0);
 }
 
 TEST_F(FilesTest, OnlyOneProcessHoldsTheDirectoryLock) {

@@ -13,9 +13,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -743,6 +745,216 @@ TEST(StoredSettingsFile, ReadOnlyOpenNeverWrites) {
     EXPECT_EQ(readFile(dir / "settings.txt"), "junk");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"});
     Log::takeCaptured();
+}
+
+// A directory holding a player's stored progress (score 150, 1000 hints).
+void storeProgress(const std::string& dir, int score = 150, int hints = 1000) {
+    Settings s;
+    s.open(dir);
+    s.setInt("a", score);
+    s.setInt("b", hints);
+    s.setFloat("Scale_Ratio", 0.8f);
+    ASSERT_TRUE(s.flush());
+}
+
+// Values the session set while no file was at hand meet the stored ones when
+// the directory comes: a value that only gives back what the session first
+// read (a default) never replaces a stored one, a counter gets the session's
+// change added, and anything else set on purpose is the session's.
+TEST(StoredSettingsFile, ALateDirectoryMergesTheSessionIntoTheStoredProgress) {
+    struct Case {
+        const char* what;
+        bool counter, read;
+        int session;  // what the session set, after reading the default 0 when `read`
+        std::optional<int> stored;
+        int expected;
+    } cases[] = {
+        {"a default given back", true, true, 0, 150, 150},
+        {"a default given back, no counter", false, true, 0, 150, 150},
+        {"a counter raised", true, true, 30, 150, 180},
+        {"a counter lowered", true, true, -5, 150, 145},
+        {"a counter, nothing stored", true, true, 30, std::nullopt, 30},
+        {"a counter past the int range", true, true, INT_MAX, 150, INT_MAX},
+        {"a counter below it", true, true, INT_MIN + 1, -150, INT_MIN},
+        {"no counter, changed", false, true, 30, 150, 30},
+        {"set without a read", true, false, 0, 150, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        filetest::TempDir dir;
+        if (c.stored) {
+            Settings s;
+            s.open(dir.path);
+            s.setInt("k", *c.stored);
+            ASSERT_TRUE(s.flush());
+        }
+        Log::startCapture();
+        Settings s;
+        if (c.counter) s.declareCounter("k");
+        s.open("");
+        if (c.read) {
+            EXPECT_EQ(s.getInt("k", 0), 0);
+        }
+        s.setInt("k", c.session);
+        EXPECT_FALSE(s.flush());
+        s.open(dir.path);
+        EXPECT_EQ(s.getInt("k", -1), c.expected);
+        Settings stored;
+        stored.open(dir.path);
+        EXPECT_EQ(stored.getInt("k", -1), c.expected);
+        Log::takeCaptured();
+    }
+}
+
+// The game's own sequence without a directory: launch (the two resets, score
+// and hints read with their defaults), a pause that gives them back, and then
+// the directory: the stored progress stays, the launch's resets go over it.
+TEST(StoredSettingsFile, APauseBeforeALateDirectoryKeepsTheStoredProgress) {
+    filetest::TempDir dir;
+    storeProgress(dir.path);
+    Log::startCapture();
+    Settings s;
+    s.declareCounter("a");
+    s.declareCounter("b");
+    s.open("");
+    s.setFloat("Scale_Ratio", 1.0f);
+    s.flush();
+    const int score = s.getInt("a", 0), hints = s.getInt("b", 999);
+    s.setInt("a", score);
+    s.flush();
+    s.setInt("b", hints);
+    s.flush();
+    EXPECT_EQ(s.getInt("a", 0), 0);
+    s.open(dir.path);
+    EXPECT_EQ(s.getInt("a"), 150);
+    EXPECT_EQ(s.getInt("b"), 1000);
+    Settings stored;
+    stored.open(dir.path);
+    EXPECT_EQ(stored.getInt("a"), 150);
+    EXPECT_EQ(stored.getInt("b"), 1000);
+    EXPECT_EQ(stored.getFloat("Scale_Ratio"), 1.0f);
+    Log::takeCaptured();
+}
+
+// Every damaged file a launch finds is kept aside under a name of its own.
+TEST(StoredSettingsFile, EachDamagedFileIsKeptAsideNoneReplacesAnother) {
+    filetest::TempDir dir;
+    const std::string first = storedProgress().substr(0, 30), second = "junk";
+    Log::startCapture();
+    for (const std::string& damaged : {first, second}) {
+        filetest::writeFile(dir / "settings.txt", damaged);
+        Settings s;
+        s.open(dir.path);
+        s.setInt("a", 1);
+        ASSERT_TRUE(s.flush());
+    }
+    EXPECT_EQ(filetest::countLines(Log::takeCaptured(), "corrupt"), 2);
+    EXPECT_EQ(readFile(dir / "settings.txt.corrupt"), first);
+    EXPECT_EQ(readFile(dir / "settings.txt.corrupt-2"), second);
+}
+
+// Out of descriptors when the file is read (as under `prlimit --nofile=4`):
+// nothing is known about the file, so it stays where it is, nothing is stored
+// over it while the error lasts, and once it passes the next flush reads it
+// and stores the session's values merged into it.
+TEST(StoredSettingsFile, APassingReadErrorLeavesTheFileWhereItIs) {
+    filetest::TempDir dir;
+    storeProgress(dir.path);
+    const std::string before = readFile(dir / "settings.txt");
+    const int status = inChild([&] {
+        Log::startCapture();
+        Settings s;
+        s.declareCounter("a");
+        s.declareCounter("b");
+        filetest::DescriptorsUsedUp used;
+        if (used.error != EMFILE) return 1;
+        s.open(dir.path);
+        const std::vector<LogEntry> log = Log::takeCaptured();
+        if (log.size() != 1 || filetest::countLines(log, "cannot be read now") != 1) return 2;
+        if (s.isWritable()) return 3;
+        // A launch and a pause: the defaults read and given back, a find, a hint.
+        s.setFloat("Scale_Ratio", 1.0f);
+        if (s.flush()) return 4;
+        s.setInt("a", s.getInt("a", 0) + 10);
+        s.setInt("b", s.getInt("b", 999) - 1);
+        if (s.flush() || s.flush()) return 5;
+        if (!Log::takeCaptured().empty()) return 6;  // said once
+        used.release();
+        if (!s.flush()) return 7;  // the error passed: read, merged, stored
+        return s.getInt("a") == 160 && s.getInt("b") == 999 ? 0 : 8;
+    });
+    EXPECT_EQ(status, 0) << "see the codes in the child";
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"}) << "nothing moved aside";
+    Settings stored;
+    stored.open(dir.path);
+    EXPECT_EQ(stored.getInt("a"), 160);
+    EXPECT_EQ(stored.getInt("b"), 999);
+    EXPECT_EQ(stored.getFloat("Scale_Ratio"), 1.0f);
+
+    // While the error lasts the whole run, the file stays byte for byte.
+    filetest::writeFile(dir / "settings.txt", before);
+    EXPECT_EQ(inChild([&] {
+                  Settings s;
+                  filetest::DescriptorsUsedUp used;
+                  s.open(dir.path);
+                  s.setInt("a", s.getInt("a", 0));
+                  s.setInt("b", s.getInt("b", 999));
+                  return s.flush() ? 1 : 0;
+              }),
+              0);
+    EXPECT_EQ(readFile(dir / "settings.txt"), before);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"});
+}
+
+// A write killed midway (here by the file size limit's signal, inside the
+// write) leaves its temp file; the next open of the directory removes it,
+// for the settings and for the share picture alike.
+TEST(StoredSettingsFile, TempFilesOfAWriteKilledMidwayGoAtTheNextOpen) {
+    filetest::TempDir dir;
+    storeProgress(dir.path);
+    const std::string before = readFile(dir / "settings.txt");
+    auto killedWriting = [&](auto write) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            Log::setStderrEnabled(false);
+            struct rlimit none = {0, 0}, small = {64, 64};
+            setrlimit(RLIMIT_CORE, &none);
+            signal(SIGXFSZ, SIG_DFL);
+            setrlimit(RLIMIT_FSIZE, &small);
+            write();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+    };
+    ASSERT_TRUE(killedWriting([&] {
+        Settings s;
+        s.open(dir.path);
+        for (int i = 0; i < 100; ++i) s.setInt("key" + std::to_string(i), i);
+        s.flush();
+    }));
+    ASSERT_TRUE(killedWriting([&] {
+        const std::string picture(4096, 'p');
+        files::writeAtomically(dir / "Image_Save.png", picture.data(), picture.size());
+    }));
+    std::vector<std::string> temps;
+    for (const std::string& name : dir.entries())
+        if (name != "settings.txt") temps.push_back(name);
+    ASSERT_EQ(temps.size(), 2u) << "the killed writes left their temp files";
+    EXPECT_EQ(temps[0].rfind("Image_Save.png.", 0), 0u);
+    EXPECT_EQ(temps[1].rfind("settings.txt.", 0), 0u);
+    // The next launch comes later than the kill.
+    const timespec earlier[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    for (const std::string& t : temps) utimensat(AT_FDCWD, (dir / t).c_str(), earlier, AT_SYMLINK_NOFOLLOW);
+
+    Log::startCapture();
+    Settings s;
+    s.open(dir.path);
+    EXPECT_EQ(filetest::countLines(Log::takeCaptured(), "removed 2 temp files"), 1);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"});
+    EXPECT_EQ(readFile(dir / "settings.txt"), before);
+    EXPECT_EQ(s.getInt("a"), 150);
 }
 
 }  // namespace

@@ -50,6 +50,22 @@ GameHarness::Config inDir(const TempDir& dir) {
     return config;
 }
 
+// A directory that holds a player's stored progress.
+void storeProgress(const std::string& dir, int score, int hints) {
+    engine::Settings stored;
+    stored.open(dir);
+    stored.setInt("a", score);
+    stored.setInt("b", hints);
+    ASSERT_TRUE(stored.flush());
+}
+
+// The game launched on a device whose files directory is not given yet.
+void launchWithoutADirectory(GameHarness& game) {
+    engine::FileUtils::setWritableDir("");
+    engine::Settings::shared().close();
+    game.launch();
+}
+
 // A damaged file at launch: the defaults (score 0, 999 hints), one log line,
 // the game starts normally, and the next background stores a good file.
 TEST(StoredProgress, CorruptFileAtLaunchGivesTheDefaultsAndProgressIsStoredAgain) {
@@ -211,9 +227,7 @@ TEST(StoredProgress, ADeviceWithoutAWritableDirectoryWritesNothingUntilOneIsGive
         GameHarness::Config config;
         config.launch = false;
         GameHarness game(config);
-        engine::FileUtils::setWritableDir("");
-        engine::Settings::shared().close();
-        game.launch();
+        launchWithoutADirectory(game);
         EXPECT_EQ(game.countLogContaining("progress is kept in memory"), 1);
         game.frames(30);
         EXPECT_TRUE(game.sceneIs("SplashActivity"));
@@ -240,19 +254,11 @@ TEST(StoredProgress, ADeviceWithoutAWritableDirectoryWritesNothingUntilOneIsGive
 // stores into that directory from then on.
 TEST(StoredProgress, ALateWritableDirectoryBringsTheStoredProgressIn) {
     filetest::TempDir files;
-    {
-        engine::Settings stored;
-        stored.open(files.path);
-        stored.setInt("a", 120);
-        stored.setInt("b", 5);
-        ASSERT_TRUE(stored.flush());
-    }
+    storeProgress(files.path, 120, 5);
     GameHarness::Config config;
     config.launch = false;
     GameHarness game(config);
-    engine::FileUtils::setWritableDir("");
-    engine::Settings::shared().close();
-    game.launch();
+    launchWithoutADirectory(game);
     EXPECT_EQ(score_global, 0);
     EXPECT_EQ(hint_global, 999);
     engine::jni::setWritablePath(files.path);
@@ -265,6 +271,111 @@ TEST(StoredProgress, ALateWritableDirectoryBringsTheStoredProgressIn) {
     EXPECT_EQ(stored.getInt("a", -1), 130);
     EXPECT_EQ(stored.getInt("b", -1), 5);
     EXPECT_EQ(stored.getFloat("Scale_Ratio", -1), 1.0f) << "the launch's values reach the file too";
+}
+
+// A device whose files directory holds score 150 and 1000 hints starts
+// without a usable one, goes to the background and back, and only then gets
+// the directory: the stored progress is kept (the launch's defaults given back
+// at the pause never replace it), and what was played meanwhile, before the
+// pause and after it, is added to it.
+TEST(StoredProgress, APauseBeforeALateWritableDirectoryKeepsTheStoredProgress) {
+    struct Case {
+        const char* what;
+        int pointsBeforePause, hintsUsedBeforePause, pointsAfterPause;
+        int score, hints;
+    } cases[] = {
+        {"nothing played", 0, 0, 0, 150, 1000},
+        {"played before and after the pause", 30, 2, 10, 190, 998},
+        {"points lost", -25, 0, -5, 120, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        filetest::TempDir files;
+        storeProgress(files.path, 150, 1000);
+        GameHarness::Config config;
+        config.launch = false;
+        GameHarness game(config);
+        launchWithoutADirectory(game);
+        ASSERT_EQ(score_global, 0);
+        ASSERT_EQ(hint_global, 999);
+        score_global += c.pointsBeforePause;
+        hint_global -= c.hintsUsedBeforePause;
+        game.background();
+        game.foreground();
+        score_global += c.pointsAfterPause;
+        engine::jni::setWritablePath(files.path);
+        EXPECT_EQ(score_global, c.score);
+        EXPECT_EQ(hint_global, c.hints);
+        game.background();
+        engine::Settings stored;
+        stored.open(files.path);
+        EXPECT_EQ(stored.getInt("a", -1), c.score);
+        EXPECT_EQ(stored.getInt("b", -1), c.hints);
+    }
+}
+
+// Out of file descriptors (EMFILE, as under `prlimit --nofile=4`) when the
+// game reads its stored progress: the file is neither moved aside nor written
+// over. Launches limited, normal, limited: the normal one's progress is what
+// stays. When the error passes before the pause, that pause stores the
+// session's play on top of the stored progress.
+TEST(StoredProgress, APassingReadErrorAtLaunchNeverCostsTheStoredProgress) {
+    filetest::TempDir dir;
+    storeProgress(dir.path, 150, 1000);
+    // A launch in a child whose settings read fails; the limit lasts the
+    // whole run, or passes before the pause. Returns the child's code.
+    auto limitedLaunch = [&](bool passesBeforePause, int scoreAfterPause) {
+        const pid_t child = fork();
+        if (child == 0) {
+            int code = 0;
+            {
+                GameHarness::Config config;
+                config.launch = false;
+                config.writableDir = dir.path;
+                GameHarness game(config);
+                engine::Settings::shared().close();
+                filetest::DescriptorsUsedUp used;
+                if (used.error != EMFILE) code = 10;
+                engine::Settings::shared().open(dir.path);
+                game.launch();
+                if (!code && (score_global != 0 || hint_global != 999)) code = 11;
+                score_global += 5;
+                if (passesBeforePause) used.release();
+                game.background();
+                game.foreground();
+                if (!code && score_global != scoreAfterPause) code = 12;
+                game.allowMissingFiles();  // pictures cannot be read either while it lasts
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    };
+    const std::string stored150 = readFile(dir / "settings.txt");
+    EXPECT_EQ(limitedLaunch(false, 5), 0);
+    EXPECT_EQ(readFile(dir / "settings.txt"), stored150) << "written over while unreadable";
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"}) << "moved aside";
+    {
+        GameHarness::Config config;
+        config.writableDir = dir.path;
+        GameHarness game(config);
+        EXPECT_EQ(score_global, 150);
+        EXPECT_EQ(hint_global, 1000);
+        score_global += 10;
+        game.background();
+    }
+    const std::string stored160 = readFile(dir / "settings.txt");
+    EXPECT_EQ(limitedLaunch(false, 5), 0);
+    EXPECT_EQ(readFile(dir / "settings.txt"), stored160);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"});
+
+    EXPECT_EQ(limitedLaunch(true, 165), 0);
+    engine::Settings stored;
+    stored.open(dir.path);
+    EXPECT_EQ(stored.getInt("a", -1), 165);
+    EXPECT_EQ(stored.getInt("b", -1), 1000);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"});
 }
 
 }  // namespace

@@ -54,12 +54,12 @@ PY
 
 status=0
 fail() { echo "java device ($name): $*"; status=1; }
-run() {  # name, mode, package or -, writable directory or -, mode arguments...
+run() {  # name, mode, package or -, writable directory or -, mode arguments... ($driver: another driver class)
   name=$1; shift
   local out="$work/$name.log" cwd="$work/cwd-$name"
   mkdir "$cwd"
   set +e
-  (cd "$cwd" && "$java" -Xcheck:jni "${jvm[@]}" -cp "$work/classes" hiddentest.DeviceDriver "$1" "$libgame" "$libprobe" "${@:2}") >"$out" 2>&1
+  (cd "$cwd" && "$java" -Xcheck:jni "${jvm[@]}" -cp "$work/classes" "${driver:-hiddentest.DeviceDriver}" "$1" "$libgame" "$libprobe" "${@:2}") >"$out" 2>&1
   local rc=$?
   set -e
   grep -E "^FAILED|^java device|WARNING in native method|FATAL|Exception in thread" "$out" || true
@@ -100,6 +100,9 @@ for bad in files "$work/plain/files" /proc/self/files; do
   run "writable-${bad//\//_}" writable "$work/app.apk" "$bad" "$work/later-${bad//\//_}"
 done
 if [ "$(cat "$work/plain")" != "not a directory" ]; then name=writable fail "the regular file was changed"; fi
+
+# Stored progress in a directory given only after a pause (hiddentest.StoredProgressDriver).
+driver=hiddentest.StoredProgressDriver run late-directory late-directory "$work/app.apk" files "$work/late-progress"
 
 run truncated runs "$work/truncated.apk" - "cannot open the app package"
 run notzip runs "$work/notzip.apk" - "cannot open the app package"

@@ -127,7 +127,7 @@ public final class DeviceDriver {
     private static final String SCORE_KEY = "a", HINTS_KEY = "b";
 
     /** The int values of the stored settings file in dir ("i KEY VALUE" lines); empty without a file. */
-    private static Map<String, Integer> storedInts(String dir) throws IOException {
+    static Map<String, Integer> storedInts(String dir) throws IOException {
         Map<String, Integer> values = new HashMap<>();
         Path file = Paths.get(dir, "settings.txt");
         if (!Files.isRegularFile(file)) return values;
