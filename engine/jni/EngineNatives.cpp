@@ -111,6 +111,9 @@ void useWritableDirectory(const std::string& dir) {
         why = "no directory given";
     } else if (dir[0] != '/') {
         why = "not an absolute path";
+    } else if (dir.find('\0') != std::string::npos) {
+        // The C library would end the path at the NUL: another directory.
+        why = "the path holds a NUL character";
     } else if (files::isWritableDirectory(dir, why)) {
         FileUtils::setWritableDir(dir);
         Settings::shared().open(dir);
@@ -199,7 +202,7 @@ JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeSetApkPath(JNIEnv
     guarded("nativeSetApkPath", [&] {
         if (!path) {
             engine::Log::write(engine::kBadInputSeverity, "EngineNatives", "nativeSetApkPath(null): assets stay in %s",
-                               engine::assets::source().describe().c_str());
+                               engine::assets::source()->describe().c_str());
             return;
         }
         engine::assets::usePackage(engine::jni::toUtf8(env, path));

@@ -56,6 +56,8 @@ TEST_F(WritablePath, RefusedDirectoriesLeaveEverythingInMemory) {
     const std::optional<std::string> refused[] = {
         std::nullopt, std::string(""), std::string("relative/files"), std::string("files"),
         dir / "plain", dir / "plain/under", std::string("/proc/self/files"),
+        // Up to the NUL a usable directory: the Java string names another.
+        dir.path + std::string("\0/elsewhere", 11),
     };
     Settings& settings = Settings::shared();
     settings.open(FileUtils::writableDir());  // the game's launch on a device

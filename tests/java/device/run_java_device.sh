@@ -89,8 +89,9 @@ for bad in files "$work/plain/files" /proc/self/files; do
 done
 if [ "$(cat "$work/plain")" != "not a directory" ]; then name=writable fail "the regular file was changed"; fi
 
-run truncated runs "$work/truncated.apk" - "cannot open the app package"
-run notzip runs "$work/notzip.apk" - "cannot open the app package"
+# The launch names the package that could not be opened, never "no app package given".
+run truncated runs "$work/truncated.apk" - "cannot open the app package" "the app package $work/truncated.apk could not be opened"
+run notzip runs "$work/notzip.apk" - "cannot open the app package" "the app package $work/notzip.apk could not be opened"
 run corrupt runs "$work/corrupt.apk" - "missing file: $damaged" "missing file"
 run nopath runs - - "no app package given"
 exit $status
