@@ -121,6 +121,7 @@ private:
     void openScreen();
     void goBackground();
     void goBackgroundOnly();
+    void background();  // the game saves: what it saves may reach the disk
     void extremeBanner();
     void screenshot();
     void share();
@@ -148,7 +149,9 @@ private:
     void frames(int n);
 
     // --- invariants
-    void checkFrame();
+    // longStep: a frame of nativeRender, up to a tenth of a second, in which
+    // several finds and misses may land.
+    void checkFrame(bool longStep = false);
     void checkEvent();
     void checkStoredSettings(bool mustMatchProgress);
     void fail(const std::string& what);
@@ -156,9 +159,11 @@ private:
     void note(const std::string& text);
     void checkPng(const std::string& path, const std::string& what);
 
-    // --- the game's process: launched on the runner's writable directory
-    // (none with withoutDirectory, as a device before nativeSetWritablePath)
-    void launchGame(bool withoutDirectory = false);
+    // --- the game's process: launched on the runner's writable directory;
+    // without one, as a device before nativeSetWritablePath; or with no
+    // descriptor to spare (the package opened before, as the shell does)
+    enum class Launch { Plain, WithoutDirectory, FewDescriptors };
+    void launchGame(Launch how = Launch::Plain);
     void endGame();
     // What a launch found: whether the session's values came from what is stored.
     void launched();
@@ -205,6 +210,7 @@ private:
     // forgets it). It may only be replaced by the game's own values, and
     // only while the session's values came from it: never by defaults.
     std::optional<std::pair<int, int>> stored_;
+    std::optional<std::pair<int, int>> lastSaved_;  // the game's values at its last save
     bool sessionFromStored_ = true;
     bool directoryInUse_ = true;    // flushes are expected to reach the disk
     bool progressMayJump_ = false;  // the next frame may bring stored progress in
@@ -457,9 +463,14 @@ void Runner::openScreen() {
     frame();
 }
 
+void Runner::background() {
+    lastSaved_ = std::make_pair(score_global, hint_global);
+    game_->background();
+}
+
 void Runner::goBackgroundOnly() {
     note("background");
-    game_->background();
+    background();
     heldTouches_.clear();  // the host cancels them
     checkStoredSettings(true);
 }
@@ -615,7 +626,7 @@ std::string Runner::damageSettings() {
     }
 }
 
-void Runner::launchGame(bool withoutDirectory) {
+void Runner::launchGame(Launch how) {
     test::GameHarness::Config config;
     config.launch = false;
     config.writableDir = writable_;
@@ -624,15 +635,22 @@ void Runner::launchGame(bool withoutDirectory) {
 #ifndef STRESS_NO_SDL
     if (sdl_) engine::setRenderer(sdl_.get());  // the harness put its null one in place
 #endif
-    if (withoutDirectory) {
+    if (how == Launch::WithoutDirectory) {
         engine::FileUtils::setWritableDir("");
         engine::Settings::shared().close();
+    } else if (how == Launch::FewDescriptors) {
+        // The launch's read of the stored settings, with no descriptor to
+        // spare. (Only that: the sanitizers' own checks need descriptors too.)
+        engine::Settings::shared().close();
+        FewDescriptors few;
+        if (!few.ok()) fail("cannot lower the descriptor limit");
+        engine::Settings::shared().open(writable_);
     }
     // As the shell's onCreate does, now and then: the package before the surface.
     if (!packageA_.empty() && chance(0.5)) engine::assets::usePackage(chance(0.5) ? packageA_ : packageB_);
     game_->launch();
     launched();
-    directoryInUse_ = !withoutDirectory;
+    directoryInUse_ = how == Launch::Plain || (how == Launch::FewDescriptors && sessionFromStored_);
     // Draw every frame on the null renderer, so the drawing code runs too.
     engine::Director::shared().setDrawingEnabled(true);
     lastScore_ = score_global;
@@ -643,6 +661,7 @@ void Runner::launchGame(bool withoutDirectory) {
 
 void Runner::launched() {
     ++launches_;
+    lastSaved_.reset();
     sessionFromStored_ = !stored_ || (score_global == stored_->first && hint_global == stored_->second);
 }
 
@@ -717,12 +736,12 @@ void Runner::lateWritableLaunch() {
     goBackgroundOnly();
     endGame();
     note("launch without a writable directory");
-    launchGame(true);
+    launchGame(Launch::WithoutDirectory);
     for (int k = uniform(1, 6); k > 0; --k) {
         switch (uniform(0, 4)) {
             case 0:
                 note("background and foreground, progress in memory");
-                game_->background();
+                background();
                 checkStoredSettings(false);
                 game_->foreground();
                 frame();
@@ -750,6 +769,7 @@ void Runner::lateWritableLaunch() {
                             stored_->first, stored_->second, score_global, hint_global));
     directoryInUse_ = true;
     sessionFromStored_ = true;
+    lastSaved_.reset();  // what the pauses before saved was never the stored progress
     checkStoredSettings(false);
 }
 
@@ -792,16 +812,15 @@ void Runner::limitedPause() {
     {
         FewDescriptors few;
         if (!few.ok()) fail("cannot lower the descriptor limit");
-        game_->background();
-        heldTouches_.clear();
-        game_->foreground();
+        background();
     }
+    heldTouches_.clear();
+    game_->foreground();
     frame();
     checkStoredSettings(false);
 }
 
-// A passing I/O error at a launch (the package already open, as the shell
-// opens it first): the stored settings cannot be read now. The game may run
+// A passing I/O error at a launch: the stored settings cannot be read now. The game may run
 // from memory, but what is stored stays where it is, whole, and the next
 // launch takes it.
 void Runner::limitedRelaunch() {
@@ -809,33 +828,12 @@ void Runner::limitedRelaunch() {
     goBackgroundOnly();
     endGame();
     note("launch with no descriptor to spare");
-    test::GameHarness::Config config;
-    config.launch = false;
-    config.writableDir = writable_;
-    harness_ = std::make_unique<test::GameHarness>(config);
-    game_ = harness_.get();
-#ifndef STRESS_NO_SDL
-    if (sdl_) engine::setRenderer(sdl_.get());
-#endif
-    engine::Settings::shared().close();  // opened again by the launch, under the limit
-    if (!engine::assets::usePackage(chance(0.5) ? packageA_ : packageB_)) fail("the package does not open");
-    {
-        FewDescriptors few;
-        if (!few.ok()) fail("cannot lower the descriptor limit");
-        game_->launch();
-    }
-    engine::Director::shared().setDrawingEnabled(true);
-    launched();
-    directoryInUse_ = sessionFromStored_;
-    lastScore_ = score_global;
-    lastHints_ = hint_global;
-    logSeen_ = 0;
-    heldTouches_.clear();
+    launchGame(Launch::FewDescriptors);
     frame();
     if (sessionFromStored_) return;  // it could read after all
     note(engine::format("running from memory with score %d hints %d", score_global, hint_global));
     checkStoredSettings(false);
-    game_->background();
+    background();
     checkStoredSettings(false);
     endGame();
     note("launch again");
@@ -871,14 +869,26 @@ void Runner::reentrantJava() {
             default: GameEntry::isAdColonyAdAvailable(); break;
         }
     });
-    // What makes the game call Java: a screen built, a tap, the back key.
+    // What makes the game call Java, through the natives as on a device (all
+    // game code runs inside one): the back key, a tap, frames.
     const int cause = uniform(0, 2);
-    if (cause == 0) openScreen();
-    else if (cause == 1) tapVisibleNode();
-    else {
-        note("back");
-        engine::BackKeyDispatcher::shared().dispatch();
-        frame();
+    if (cause == 0) {
+        note("nativeOnBackKey");
+        Java_org_lumo_engine_EngineRenderer_nativeOnBackKey(nullptr, nullptr);
+    } else if (cause == 1) {
+        const engine::Point p = toSurface(engine::Point(uniformF(0, 480), uniformF(0, 320)));
+        note(engine::format("nativeTouchesBegin/End at %.0f %.0f (surface), nativeRender between", p.x, p.y));
+        Java_org_lumo_engine_EngineRenderer_nativeTouchesBegin(nullptr, nullptr, 7, p.x, p.y);
+        Java_org_lumo_engine_EngineRenderer_nativeRender(nullptr, nullptr);
+        checkFrame(true);
+        Java_org_lumo_engine_EngineRenderer_nativeTouchesEnd(nullptr, nullptr, 7, p.x, p.y);
+    }
+    const int n = uniform(1, 30);
+    note(engine::format("nativeRender %d times", n));
+    for (int i = 0; i < n; ++i) {
+        Java_org_lumo_engine_EngineRenderer_nativeRender(nullptr, nullptr);
+        ++frames_;
+        checkFrame(true);
     }
     engine::installRecorders();
     heldTouches_.clear();
@@ -1037,7 +1047,7 @@ void Runner::injectFault() {
     frame();
 }
 
-void Runner::checkFrame() {
+void Runner::checkFrame(bool longStep) {
     // The score moves only through value10 and value5, one label at a time,
     // and stops at the ends of the int range.
     if (progressMayJump_) {
@@ -1049,7 +1059,7 @@ void Runner::checkFrame() {
     const long long delta = (long long)score_global - lastScore_;
     const bool saturated = (score_global == INT_MAX && delta > 0 && delta < 10) ||
                            (score_global == INT_MIN && delta < 0 && delta > -5);
-    if (delta != 0 && delta != 10 && delta != -5 && !saturated) {
+    if (delta != 0 && delta != 10 && delta != -5 && !saturated && !(longStep && delta % 5 == 0)) {
         fail(engine::format("score changed by %lld in one frame (%d -> %d)", delta, lastScore_, score_global));
     }
     finds_ += delta == 10;
@@ -1113,15 +1123,17 @@ void Runner::checkStoredSettings(bool mustMatchProgress) {
     if (stored.values().empty()) fail("stored settings file holds nothing");
     const int a = stored.getInt("a", INT_MIN), b = stored.getInt("b", INT_MIN);
     const bool holdsGame = a == score_global && b == hint_global;
+    // A save that failed (a passing error) may reach the disk with a later flush.
+    const bool holdsSaved = lastSaved_ && a == lastSaved_->first && b == lastSaved_->second;
     // What is stored is replaced only by the play of a session that started
     // from it; never by defaults, never by a session that could not read it.
-    if (stored_ && (a != stored_->first || b != stored_->second) && !(holdsGame && sessionFromStored_))
+    if (stored_ && (a != stored_->first || b != stored_->second) && !((holdsGame || holdsSaved) && sessionFromStored_))
         fail(engine::format("the stored progress a=%d b=%d was replaced by a=%d b=%d (the game has score %d hints %d%s)",
                             stored_->first, stored_->second, a, b, score_global, hint_global,
                             sessionFromStored_ ? "" : ", not from what was stored"));
     if (mustMatchProgress && directoryInUse_ && !holdsGame)
         fail(engine::format("stored a=%d b=%d, game has score %d hints %d", a, b, score_global, hint_global));
-    if (holdsGame && sessionFromStored_) stored_ = std::make_pair(a, b);
+    if ((holdsGame || holdsSaved) && sessionFromStored_) stored_ = std::make_pair(a, b);
     const float ratio = stored.getFloat("Scale_Ratio", NAN);
     if (!std::isfinite(ratio)) fail("stored Scale_Ratio is not a number");
 }
