@@ -52,9 +52,17 @@ void ensureServices() {
                                         "(Ljava/lang/String;Ljava/lang/String;)V", {box.title, box.message});
         });
         if (!engine::assets::packageInUse()) {
-            engine::Log::write(engine::kBadInputSeverity, GameEntry::kLogTag,
-                               "no app package given (EngineHelper.nativeSetApkPath): assets are read from %s",
-                               engine::assets::source().describe().c_str());
+            const std::string notOpened = engine::assets::packageNotOpened();
+            const std::string from = engine::assets::source()->describe();
+            if (!notOpened.empty()) {
+                engine::Log::write(engine::kBadInputSeverity, GameEntry::kLogTag,
+                                   "the app package %s could not be opened: assets are read from %s",
+                                   notOpened.c_str(), from.c_str());
+            } else {
+                engine::Log::write(engine::kBadInputSeverity, GameEntry::kLogTag,
+                                   "no app package given (EngineHelper.nativeSetApkPath): assets are read from %s",
+                                   from.c_str());
+            }
         }
     }
     // Without a directory (a device before nativeSetWritablePath) the

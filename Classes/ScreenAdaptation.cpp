@@ -22,6 +22,11 @@ void applySceneChangeRule(engine::Scene* running, engine::Scene* next) {
     }
 }
 
+float bannerShare(float reportedPercent) {
+    if (reportedPercent > 100.0f) return 100.0f;
+    return reportedPercent >= 0.0f ? reportedPercent : 0.0f;
+}
+
 void installScreenAdaptation() {
     engine::Director& director = engine::Director::shared();
     director.setSceneConstructionHook(&applySceneConstructionRule);

@@ -5,6 +5,7 @@
 #include "GameEntry.h"
 #include "Globals.h"
 #include "JavaClasses.h"
+#include "ScreenAdaptation.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/jni/Jni.h"
@@ -73,7 +74,11 @@ void demoClass::ScaleMyView_Global() {
     engine::Director& director = engine::Director::shared();
     // Before the first frame the launch scene is still only the next scene.
     engine::Scene* scene = director.getRunningScene() ? director.getRunningScene() : director.getNextScene();
-    const float percent = ScalePixels;
+    const float percent = bannerShare(ScalePixels);
+    if (percent != ScalePixels) {
+        Log::write(engine::kBadInputSeverity, GameEntry::kLogTag,
+                   "ScaleMyView: %.0f percent is no share of the screen; taken as %.0f", ScalePixels, percent);
+    }
 
     float s;
     if (settings.getBool("Ad_Gravity_Bottom")) {

@@ -18,7 +18,8 @@ public:
     static void ShowAdColonyAd();
     // The stored "isAdColonyAdAvailable" (false when absent).
     static bool isAdcolonyAdAvailable();
-    // Squeezes the running scene to ScalePixels percent of the height, away
-    // from the banner, and stores the squeeze for later scenes.
+    // Squeezes the running scene to ScalePixels percent of the height (taken
+    // between 0 and 100), away from the banner, and stores the squeeze for
+    // later scenes.
     static void ScaleMyView_Global();
 };

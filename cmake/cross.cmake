@@ -125,7 +125,7 @@ cross_test(stress_handover TIMEOUT 600 SOURCES ${CMAKE_SOURCE_DIR}/tests/stress/
 
 # A short seeded random play on the null renderer.
 add_executable(stress_runner ${CMAKE_SOURCE_DIR}/tests/stress/stress_runner.cpp ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp)
-target_link_libraries(stress_runner PRIVATE gamecode engine_core GTest::gtest)
+target_link_libraries(stress_runner PRIVATE gamecode engine_core GTest::gtest PkgConfig::LIBZIP)
 target_include_directories(stress_runner PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(stress_runner PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}" STRESS_NO_SDL)
 add_dependencies(stress_runner assets)

@@ -11,11 +11,12 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 echo "== tests (ASan + UBSan build)"
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 # ---- ThreadSanitizer: Java callbacks handed over to the engine thread while
-# it draws. Only the one test target is built (engine and game code under TSan).
-echo "== ThreadSanitizer (callback hand-over)"
+# it draws, and the app package replaced while assets are read. Only those
+# test targets are built (engine and game code under TSan).
+echo "== ThreadSanitizer (callback hand-over, package replaced under reads)"
 cmake -S . -B build-tsan -DTSAN=ON -DBUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build-tsan -j "$(nproc)" --target stress_handover_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R '^stress_handover$' --output-on-failure
+cmake --build build-tsan -j "$(nproc)" --target stress_handover_tests engine_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R '^(stress_handover|asset_source_threads)$' --output-on-failure
 # ---- end of ThreadSanitizer
 # ---- fuzzing (particle property lists, PNG reader): a clang build with
 # libFuzzer; each reader is fuzzed for a bounded time (about 20 s) from its

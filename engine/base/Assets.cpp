@@ -30,6 +30,16 @@ bool isRegularFile(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// For log lines: a NUL shown as \0 instead of ending the text.
+std::string visibleNuls(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\0') out += "\\0";
+        else out += c;
+    }
+    return out;
+}
 }  // namespace
 
 // ------------------------------------------------------------------ directory
@@ -91,21 +101,43 @@ struct PackageAssetSource::Impl {
     zip_t* zip = nullptr;
     std::mutex mutex;
     ~Impl() {
-        if (zip) zip_discard(zip);  // read only: nothing to write back
+        if (zip) zip_discard(zip);  // read only: nothing to write back; closes the descriptor
     }
 };
 
-PackageAssetSource::PackageAssetSource(std::unique_ptr<Impl> impl, std::string path)
-    : impl_(std::move(impl)), path_(std::move(path)) {}
+PackageAssetSource::PackageAssetSource(std::unique_ptr<Impl> impl, std::string path, FileIdentity identity)
+    : impl_(std::move(impl)), path_(std::move(path)), identity_(identity) {}
 
 PackageAssetSource::~PackageAssetSource() = default;
+
+bool PackageAssetSource::identify(const std::string& path, FileIdentity& out) {
+    struct stat st;
+    if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return false;
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    out.size = uint64_t(st.st_size);
+    out.modifiedSeconds = int64_t(st.st_mtim.tv_sec);
+    out.modifiedNanoseconds = int64_t(st.st_mtim.tv_nsec);
+    return true;
+}
 
 std::unique_ptr<PackageAssetSource> PackageAssetSource::open(const std::string& packagePath) {
     if (packagePath.empty()) {
         Log::write(kBadInputSeverity, kTag, "cannot open the app package: no path given");
         return nullptr;
     }
-    if (!isRegularFile(packagePath)) {
+    if (packagePath.find('\0') != std::string::npos) {
+        // The C library would end the path at the NUL and open another file.
+        Log::write(kBadInputSeverity, kTag, "cannot open the app package %s: the path holds a NUL character",
+                   visibleNuls(packagePath).c_str());
+        return nullptr;
+    }
+    // Taken before the zip opens it: a file replaced in between is then only
+    // opened once more when given again, never taken for the one in use.
+    FileIdentity identity;
+    if (!identify(packagePath, identity)) {
         Log::write(kBadInputSeverity, kTag, "cannot open the app package %s: not a readable file", packagePath.c_str());
         return nullptr;
     }
@@ -123,7 +155,7 @@ std::unique_ptr<PackageAssetSource> PackageAssetSource::open(const std::string& 
     }
     auto impl = std::make_unique<Impl>();
     impl->zip = z;
-    return std::unique_ptr<PackageAssetSource>(new PackageAssetSource(std::move(impl), packagePath));
+    return std::unique_ptr<PackageAssetSource>(new PackageAssetSource(std::move(impl), packagePath, identity));
 }
 
 namespace {
@@ -184,7 +216,8 @@ namespace {
 struct Current {
     std::mutex mutex;
     std::shared_ptr<AssetSource> source = std::make_shared<DirectoryAssetSource>("Resources/");
-    bool package = false;
+    PackageAssetSource* package = nullptr;  // the source, when it is a package
+    std::string notOpened;                 // the last package that could not be opened
 };
 Current& current() {
     static Current* c = new Current();  // never destroyed: readers may run at exit
@@ -192,29 +225,39 @@ Current& current() {
 }
 }  // namespace
 
-AssetSource& source() {
+std::shared_ptr<AssetSource> source() {
     Current& c = current();
     std::lock_guard<std::mutex> lock(c.mutex);
-    return *c.source;
+    return c.source;
 }
 
 void setSource(std::unique_ptr<AssetSource> s) {
     if (!s) return;
     Current& c = current();
-    std::shared_ptr<AssetSource> old;
+    std::shared_ptr<AssetSource> old;  // let go of after the lock: its last reader may be this thread
     std::lock_guard<std::mutex> lock(c.mutex);
     old = std::move(c.source);
-    c.package = dynamic_cast<PackageAssetSource*>(s.get()) != nullptr;
+    c.package = dynamic_cast<PackageAssetSource*>(s.get());
+    c.notOpened.clear();
     c.source = std::move(s);
-    // The old source is kept alive until the end of the process: a reader on
-    // another thread may still be inside it.
-    static std::vector<std::shared_ptr<AssetSource>>* retired = new std::vector<std::shared_ptr<AssetSource>>();
-    retired->push_back(std::move(old));
 }
 
 bool usePackage(const std::string& packagePath) {
+    Current& c = current();
+    PackageAssetSource::FileIdentity identity;
+    if (PackageAssetSource::identify(packagePath, identity)) {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (c.package && c.package->identity() == identity) {
+            ENGINE_LOG("assets from the package %s, open already", packagePath.c_str());
+            return true;
+        }
+    }
     auto package = PackageAssetSource::open(packagePath);
-    if (!package) return false;
+    if (!package) {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.notOpened = packagePath.empty() ? "(no path)" : visibleNuls(packagePath);
+        return false;
+    }
     ENGINE_LOG("assets from the package %s", packagePath.c_str());
     setSource(std::move(package));
     return true;
@@ -223,7 +266,13 @@ bool usePackage(const std::string& packagePath) {
 bool packageInUse() {
     Current& c = current();
     std::lock_guard<std::mutex> lock(c.mutex);
-    return c.package;
+    return c.package != nullptr;
+}
+
+std::string packageNotOpened() {
+    Current& c = current();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.package ? std::string() : c.notOpened;
 }
 
 }  // namespace assets

@@ -101,6 +101,9 @@ void useWritableDirectory(const std::string& dir) {
         why = "no directory given";
     } else if (dir[0] != '/') {
         why = "not an absolute path";
+    } else if (dir.find('\0') != std::string::npos) {
+        // The C library would end the path at the NUL: another directory.
+        why = "the path holds a NUL character";
     } else if (files::isWritableDirectory(dir, why)) {
         FileUtils::setWritableDir(dir);
         Settings::shared().open(dir);

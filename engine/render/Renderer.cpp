@@ -76,12 +76,12 @@ bool FileUtils::exists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string FileUtils::assetPath(const std::string& name) { return assets::source().filePath(name); }
+std::string FileUtils::assetPath(const std::string& name) { return assets::source()->filePath(name); }
 
-bool FileUtils::assetExists(const std::string& name) { return assets::source().exists(name); }
+bool FileUtils::assetExists(const std::string& name) { return assets::source()->exists(name); }
 
 bool FileUtils::readAsset(const std::string& name, std::vector<uint8_t>& out) {
-    return assets::source().read(name, out) == AssetSource::Status::Ok;
+    return assets::source()->read(name, out) == AssetSource::Status::Ok;
 }
 
 // ------------------------------------------------------------------ texture cache

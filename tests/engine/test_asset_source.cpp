@@ -1,13 +1,17 @@
 // The asset sources: a directory and the app package (a zip with `assets/`
 // entries, stored or deflated), damaged packages and entries, and the readers
 // that go through FileUtils::readAsset.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/base/Assets.h"
 #include "engine/base/Base.h"
@@ -63,6 +67,39 @@ size_t dataOffset(const std::string& zip, const std::string& name) {
         if (zip.compare(at + 30, nameLen, name) == 0) return at + 30 + nameLen + extraLen;
     }
     return std::string::npos;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+}  // namespace
+// The sanitizer's own allocator, which malloc's figures do not see (GCC ships
+// no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+namespace {
+size_t liveHeapBytes() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+size_t liveHeapBytes() {
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+#endif
+
+int openDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+// A package with as many entries as the game's, so that an open one holds
+// a directory worth measuring; "which.txt" says which file it is.
+std::vector<Entry> largePackage(const std::string& which) {
+    std::vector<Entry> entries{{"assets/which.txt", which, false}};
+    for (int i = 0; i < 550; ++i)
+        entries.push_back({"assets/pictures/a-rather-long-asset-name-like-the-game-has-" + std::to_string(i) + ".png",
+                           "x", false});
+    return entries;
 }
 
 class AssetSourceTest : public ::testing::Test {
@@ -238,6 +275,121 @@ TEST_F(AssetSourceTest, ReadersGoThroughThePackage) {
     engine::FileUtils::setAssetsDir(dir_.string());
     EXPECT_FALSE(engine::assets::packageInUse());
     EXPECT_FALSE(engine::FileUtils::readAsset("cfg.txt", out));
+}
+
+// The shell gives the package in every onCreate (every rotation): the file in
+// use keeps its source, another one replaces it, and the one replaced is
+// closed. Thousands of calls leave one descriptor and one directory.
+TEST_F(AssetSourceTest, RepeatedPackagePathsKeepOnePackageOpen) {
+    writeZip(path("a.apk"), largePackage("a"));
+    writeZip(path("b.apk"), largePackage("b"));
+    fs::create_symlink(path("a.apk"), path("link-to-a.apk"));
+    auto which = [] {
+        std::vector<uint8_t> out;
+        return engine::FileUtils::readAsset("which.txt", out) ? std::string(out.begin(), out.end()) : "(none)";
+    };
+    ASSERT_TRUE(engine::assets::usePackage(path("a.apk")));
+    const int fds = openDescriptors();
+    const size_t heap = liveHeapBytes();
+
+    const AssetSource* first = engine::assets::source().get();
+    ASSERT_TRUE(engine::assets::usePackage(path("a.apk")));
+    ASSERT_TRUE(engine::assets::usePackage(path("link-to-a.apk")));
+    EXPECT_EQ(engine::assets::source().get(), first) << "the same file given again keeps the open source";
+    EXPECT_EQ(openDescriptors(), fds);
+
+    for (int i = 0; i < 1000; ++i) {
+        const char* name = i % 4 == 3 ? "b.apk" : "a.apk";
+        ASSERT_TRUE(engine::assets::usePackage(path(name))) << i;
+        ASSERT_EQ(which(), name[0] == 'b' ? "b" : "a") << i;
+        engine::Log::takeCaptured();  // the log's lines are not the package's memory
+    }
+    EXPECT_LE(openDescriptors(), fds) << "a replaced package stays open";
+    EXPECT_LT(liveHeapBytes(), heap + (512u << 10)) << "replaced packages keep their directories";
+
+    // Written anew under the same name (an update of the app): another file.
+    writeZip(path("b.apk"), largePackage("b, updated"));
+    ASSERT_TRUE(engine::assets::usePackage(path("b.apk")));
+    EXPECT_EQ(which(), "b, updated");
+    EXPECT_LE(openDescriptors(), fds);
+}
+
+// A read that holds the source while another thread replaces it finishes on
+// the old package, which is closed when the read lets go of it.
+TEST_F(AssetSourceTest, AReplacedPackageIsClosedOnceNoReadUsesIt) {
+    writeZip(path("a.apk"), largePackage("a"));
+    writeZip(path("b.apk"), largePackage("b"));
+    ASSERT_TRUE(engine::assets::usePackage(path("a.apk")));
+    const int fds = openDescriptors();
+    std::shared_ptr<AssetSource> reading = engine::assets::source();
+    std::weak_ptr<AssetSource> old = reading;
+    std::thread([&] { EXPECT_TRUE(engine::assets::usePackage(path("b.apk"))); }).join();
+    EXPECT_EQ(openDescriptors(), fds + 1) << "both open while the read goes on";
+    std::vector<uint8_t> out;
+    EXPECT_EQ(reading->read("which.txt", out), Status::Ok);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "a");
+    reading.reset();
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(openDescriptors(), fds);
+    EXPECT_TRUE(engine::FileUtils::readAsset("which.txt", out));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "b");
+}
+
+// Readers on one thread, the package replaced again and again on another
+// (the shell's UI thread): every read gets a whole entry of one package or
+// the other, and nothing is read from a closed one (ASan, TSan).
+TEST_F(AssetSourceTest, ReadsGoOnWhilePackagesAreReplaced) {
+    writeZip(path("a.apk"), largePackage("a"));
+    writeZip(path("b.apk"), largePackage("b"));
+    ASSERT_TRUE(engine::assets::usePackage(path("a.apk")));
+    const int fds = openDescriptors();
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, wrong{0};
+    std::thread reader([&] {
+        std::vector<uint8_t> out;
+        while (!done) {
+            const bool ok = engine::FileUtils::readAsset("which.txt", out);
+            const std::string got(out.begin(), out.end());
+            if (!ok || (got != "a" && got != "b")) ++wrong;
+            engine::FileUtils::assetExists("pictures/a-rather-long-asset-name-like-the-game-has-7.png");
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 300; ++i) EXPECT_TRUE(engine::assets::usePackage(path(i % 2 ? "a.apk" : "b.apk")));
+    while (reads < 100) std::this_thread::yield();
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LE(openDescriptors(), fds);
+}
+
+// A NUL in the Java string would end the path early in the C library, and
+// another file would be opened: refused with its line, the source kept.
+TEST_F(AssetSourceTest, APackagePathHoldingANulIsRefused) {
+    writeZip(path("app.apk"), sample());
+    writeZip(path("other.apk"), {{"assets/only-here.txt", "x", false}});
+    ASSERT_TRUE(engine::assets::usePackage(path("other.apk")));
+    log_.clear();
+    EXPECT_FALSE(engine::assets::usePackage(path("app.apk") + std::string("\0.old", 5)));
+    EXPECT_EQ(logged("cannot open the app package " + path("app.apk") + "\\0.old: the path holds a NUL character"), 1);
+    EXPECT_TRUE(engine::FileUtils::assetExists("only-here.txt")) << "the package in use stays";
+    EXPECT_FALSE(engine::FileUtils::assetExists("stored.bin"));
+}
+
+// What the launch says when no package is in use: none given, or the last one
+// given could not be opened.
+TEST_F(AssetSourceTest, APackageThatCouldNotBeOpenedIsRemembered) {
+    writeZip(path("app.apk"), sample());
+    spit(path("bad.apk"), "garbage");
+    engine::FileUtils::setAssetsDir(dir_.string());
+    EXPECT_EQ(engine::assets::packageNotOpened(), "");
+    EXPECT_FALSE(engine::assets::usePackage(path("bad.apk")));
+    EXPECT_FALSE(engine::assets::packageInUse());
+    EXPECT_EQ(engine::assets::packageNotOpened(), path("bad.apk"));
+    EXPECT_TRUE(engine::assets::usePackage(path("app.apk")));
+    EXPECT_EQ(engine::assets::packageNotOpened(), "") << "a package is in use";
+    EXPECT_FALSE(engine::assets::usePackage(path("bad.apk")));
+    EXPECT_EQ(engine::assets::packageNotOpened(), "") << "the package in use stays";
 }
 
 }  // namespace

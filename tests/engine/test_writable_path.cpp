@@ -56,6 +56,8 @@ TEST_F(WritablePath, RefusedDirectoriesLeaveEverythingInMemory) {
     const std::optional<std::string> refused[] = {
         std::nullopt, std::string(""), std::string("relative/files"), std::string("files"),
         dir / "plain", dir / "plain/under", std::string("/proc/self/files"),
+        // Up to the NUL a usable directory: the Java string names another.
+        dir.path + std::string("\0/elsewhere", 11),
     };
     Settings& settings = Settings::shared();
     settings.open(FileUtils::writableDir());  // the game's launch on a device
@@ -72,6 +74,9 @@ TEST_F(WritablePath, RefusedDirectoriesLeaveEverythingInMemory) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(cwd_.path)) << "something was written in the working directory";
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"plain"});
+    // Refused for what it is, not for what the C library makes of it.
+    jni::setWritablePath(dir.path + std::string("\0/elsewhere", 11));
+    EXPECT_EQ(logged("the path holds a NUL character; progress is kept in memory"), 1);
 }
 
 TEST_F(WritablePath, AReadOnlyDirectoryIsRefusedForAnOrdinaryUser) {

@@ -70,6 +70,54 @@ TEST(Adaptation, ReportSqueezesRunningSceneAwayFromBanner) {
     }
 }
 
+// A report is the share of the screen the game may use: below 0 it would turn
+// the scene over, above 100 stretch it past the screen. Each is taken between
+// 0 and 100, with a line, and otherwise handled as any report.
+TEST(Adaptation, ReportsOutsideTheScreenAreTakenAsItsEdges) {
+    struct Case {
+        bool bannerAtBottom;
+        const char* text;
+        float share;            // the percentage the squeeze is computed from
+        const char* clampLine;  // nullptr: the report is a share already
+    } cases[] = {
+        {true, "-50", 0, "ScaleMyView: -50 percent is no share of the screen; taken as 0"},
+        {false, "-50", 0, "ScaleMyView: -50 percent is no share of the screen; taken as 0"},
+        {true, "-2147483648", 0, "ScaleMyView: -2147483648 percent is no share of the screen; taken as 0"},
+        {true, "0", 0, nullptr},
+        {false, "0", 0, nullptr},
+        {true, "100", 100, nullptr},
+        {false, "100", 100, nullptr},
+        {true, "101", 100, "ScaleMyView: 101 percent is no share of the screen; taken as 100"},
+        {true, "300", 100, "ScaleMyView: 300 percent is no share of the screen; taken as 100"},
+        {false, "300", 100, "ScaleMyView: 300 percent is no share of the screen; taken as 100"},
+        {false, "99999999999", 100, "ScaleMyView: 2147483648 percent is no share of the screen; taken as 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::format("bottom=%d report=%s", c.bannerAtBottom, c.text));
+        GameHarness game;
+        setBannerAtBottom(game, c.bannerAtBottom);
+        engine::Scene* scene = game.scene();
+        scene->setAnchorPoint(engine::Point(0.2f, 0.3f));
+        game.clearLog();
+
+        game.javaScaleMyView(c.text);
+        const float s = squeezeFor(c.share);
+        EXPECT_EQ(scene->getAnchorPoint(), c.bannerAtBottom ? kTop : kBottom);
+        EXPECT_EQ(game.countLogContaining("no share of the screen"), c.clampLine ? 1 : 0);
+        if (c.clampLine) {
+            EXPECT_EQ(game.countLog(c.clampLine), 1);
+        }
+        EXPECT_EQ(game.countLog(engine::format("Scale :e %f", c.share)), c.bannerAtBottom ? 0 : 1);
+        EXPECT_EQ(game.countLog(engine::format("Scale : %f", s)), 2);
+        EXPECT_EQ(game.settings().getFloat("Scale_Ratio"), s);
+        game.wait(0.6);
+        EXPECT_EQ(scene->getScaleY(), s);
+        EXPECT_GT(scene->getScaleY(), 0.0f) << "never turned over";
+        EXPECT_LE(scene->getScaleY(), squeezeFor(100)) << "never past the screen";
+        EXPECT_EQ(scene->getScaleX(), 1.0f);
+    }
+}
+
 TEST(Adaptation, RepeatedReportOnSameSceneOnlyResetsAnchor) {
     GameHarness game;
     engine::Scene* scene = game.scene();

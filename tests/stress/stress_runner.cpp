@@ -2,17 +2,27 @@
 // touches that never end, the back key, background and foreground, surface
 // loss and re-creation, Java callbacks with hostile arguments (also from a
 // second thread; banner reports far out of range), screens opened by name,
-// screenshots and shares, and the app ended and launched again on a damaged
-// stored-settings file, mixed with long stretches of plain play so the game's
-// own flow (levels won and lost, result screens) is reached. After every frame
-// and every event the game's invariants are checked; the first broken one
-// ends the run with the seed and event index.
+// screenshots and shares, the app ended and launched again on a damaged
+// stored-settings file, the writable directory given late (after unusable
+// ones, a pause in between) and again, the app package given again and
+// replaced, passing I/O errors (the descriptor limit lowered around a pause or
+// a launch), and a Java stand-in that calls back into a native while the game
+// calls it; mixed with long stretches of plain play so the game's own flow
+// (levels won and lost, result screens) is reached. After every frame and
+// every event the game's invariants are checked (the progress on disk is never
+// replaced by defaults or lost; one package open at most); the first broken
+// one ends the run with the seed and event index.
 //
 //   stress_runner [--seed N] [--events N] [--sdl] [--verbose] [--inject FAULT]
 //
 // Exit status: 0 all invariants held, 1 an invariant broke, 2 bad usage.
+#include <dirent.h>
+#include <fcntl.h>
+#include <jni.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -38,14 +48,27 @@
 #include "LumoButtonImage.h"
 #include "MainScreenScene.h"
 #include "ScreenRegistry.h"
+#include "GameEntry.h"
+#include "engine/base/Assets.h"
 #include "engine/director/Director.h"
 #include "engine/input/Input.h"
+#include "engine/jni/Jni.h"
+#include "engine/recorders/Recorders.h"
 // The ARM builds have no SDL (STRESS_NO_SDL): there the runner draws on the
 // null renderer only.
 #ifndef STRESS_NO_SDL
 #include "engine/render/sdl/SdlRenderer.h"
 #endif
 #include "tests/support/GameHarness.h"
+
+// The engine's natives as the Java shell calls them (engine/jni/EngineNatives.cpp).
+extern "C" {
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*, jobject);
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnBackKey(JNIEnv*, jobject);
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesBegin(JNIEnv*, jobject, jint, jfloat, jfloat);
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesEnd(JNIEnv*, jobject, jint, jfloat, jfloat);
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeOnLowMemory(JNIEnv*, jclass);
+}
 
 namespace {
 
@@ -98,10 +121,20 @@ private:
     void openScreen();
     void goBackground();
     void goBackgroundOnly();
+    void background();  // the game saves: what it saves may reach the disk
     void extremeBanner();
     void screenshot();
     void share();
     void relaunch();
+    void lateWritableLaunch();
+    void writablePathAgain();
+    void packagePath();
+    void limitedPause();
+    void limitedRelaunch();
+    void reentrantJava();
+    void givePath(const std::optional<std::string>& dir, bool fromOtherThread);
+    std::optional<std::string> unusableDirectory();
+    void makePackages();
     std::string damageSettings();
     engine::Point randomWindowPoint();
     std::string randomScaleText();
@@ -116,7 +149,9 @@ private:
     void frames(int n);
 
     // --- invariants
-    void checkFrame();
+    // longStep: a frame of nativeRender, up to a tenth of a second, in which
+    // several finds and misses may land.
+    void checkFrame(bool longStep = false);
     void checkEvent();
     void checkStoredSettings(bool mustMatchProgress);
     void fail(const std::string& what);
@@ -124,9 +159,15 @@ private:
     void note(const std::string& text);
     void checkPng(const std::string& path, const std::string& what);
 
-    // --- the game's process: launched on the runner's writable directory
-    void launchGame();
+    // --- the game's process: launched on the runner's writable directory;
+    // without one, as a device before nativeSetWritablePath; or with no
+    // descriptor to spare (the package opened before, as the shell does)
+    enum class Launch { Plain, WithoutDirectory, FewDescriptors };
+    void launchGame(Launch how = Launch::Plain);
     void endGame();
+    // What a launch found: whether the session's values came from what is stored.
+    void launched();
+    void checkDescriptors(const std::string& after);
 
     engine::Point toSurface(engine::Point window) const {
         return engine::GLView::shared().windowToSurface(window);
@@ -165,6 +206,54 @@ private:
     bool breakNextLaunch_ = false;
     int lastHints_ = 0;
     size_t maxDepth_ = 0;
+    // The progress known to be on disk, while it is known (a damaged file
+    // forgets it). It may only be replaced by the game's own values, and
+    // only while the session's values came from it: never by defaults.
+    std::optional<std::pair<int, int>> stored_;
+    std::optional<std::pair<int, int>> lastSaved_;  // the game's values at its last save
+    bool sessionFromStored_ = true;
+    bool directoryInUse_ = true;    // flushes are expected to reach the disk
+    bool progressMayJump_ = false;  // the next frame may bring stored progress in
+    std::string packageA_, packageB_, badPackage_;
+    int baseDescriptors_ = 0;
+    long lateDirs_ = 0, pathsAgain_ = 0, packageCalls_ = 0, limited_ = 0, reentrant_ = 0, refused_ = 0;
+};
+
+int openDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n - 1;  // the listing's own
+}
+
+// The lowest descriptor number not in use: a limit there makes every open
+// fail with EMFILE, as on a device that has run out of them.
+rlim_t lowestFreeDescriptor() {
+    int fd = 0;
+    while (fcntl(fd, F_GETFD) != -1) ++fd;
+    return rlim_t(fd);
+}
+
+// The descriptor limit lowered while it lives (a passing error: EMFILE on
+// every open), and put back after.
+class FewDescriptors {
+public:
+    FewDescriptors() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit low = saved_;
+        low.rlim_cur = lowestFreeDescriptor();
+        ok_ = setrlimit(RLIMIT_NOFILE, &low) == 0;
+    }
+    ~FewDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    FewDescriptors(const FewDescriptors&) = delete;
+    FewDescriptors& operator=(const FewDescriptors&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    struct rlimit saved_ {};
+    bool ok_ = false;
 };
 
 void Runner::note(const std::string& text) {
@@ -374,9 +463,14 @@ void Runner::openScreen() {
     frame();
 }
 
+void Runner::background() {
+    lastSaved_ = std::make_pair(score_global, hint_global);
+    game_->background();
+}
+
 void Runner::goBackgroundOnly() {
     note("background");
-    game_->background();
+    background();
     heldTouches_.clear();  // the host cancels them
     checkStoredSettings(true);
 }
@@ -532,7 +626,7 @@ std::string Runner::damageSettings() {
     }
 }
 
-void Runner::launchGame() {
+void Runner::launchGame(Launch how) {
     test::GameHarness::Config config;
     config.launch = false;
     config.writableDir = writable_;
@@ -541,14 +635,34 @@ void Runner::launchGame() {
 #ifndef STRESS_NO_SDL
     if (sdl_) engine::setRenderer(sdl_.get());  // the harness put its null one in place
 #endif
+    if (how == Launch::WithoutDirectory) {
+        engine::FileUtils::setWritableDir("");
+        engine::Settings::shared().close();
+    } else if (how == Launch::FewDescriptors) {
+        // The launch's read of the stored settings, with no descriptor to
+        // spare. (Only that: the sanitizers' own checks need descriptors too.)
+        engine::Settings::shared().close();
+        FewDescriptors few;
+        if (!few.ok()) fail("cannot lower the descriptor limit");
+        engine::Settings::shared().open(writable_);
+    }
+    // As the shell's onCreate does, now and then: the package before the surface.
+    if (!packageA_.empty() && chance(0.5)) engine::assets::usePackage(chance(0.5) ? packageA_ : packageB_);
     game_->launch();
-    ++launches_;
+    launched();
+    directoryInUse_ = how == Launch::Plain || (how == Launch::FewDescriptors && sessionFromStored_);
     // Draw every frame on the null renderer, so the drawing code runs too.
     engine::Director::shared().setDrawingEnabled(true);
     lastScore_ = score_global;
     lastHints_ = hint_global;
     logSeen_ = 0;
     heldTouches_.clear();
+}
+
+void Runner::launched() {
+    ++launches_;
+    lastSaved_.reset();
+    sessionFromStored_ = !stored_ || (score_global == stored_->first && hint_global == stored_->second);
 }
 
 void Runner::endGame() {
@@ -572,6 +686,9 @@ void Runner::relaunch() {
     expectHints_.reset();
     const std::string damage = damageSettings();
     note("relaunch on settings " + damage);
+    // A damaged file takes its progress with it; a sound one keeps it.
+    stored_.reset();
+    if (expectScore_ && expectHints_) stored_ = std::make_pair(*expectScore_, *expectHints_);
     launchGame();
     if (breakNextLaunch_ && expectScore_) {
         // --inject launch: a stored value not read back
@@ -582,7 +699,227 @@ void Runner::relaunch() {
         fail(engine::format("launched with score %d from %s", score_global, damage.c_str()));
     if (expectHints_ && hint_global != *expectHints_)
         fail(engine::format("launched with hints %d from %s", hint_global, damage.c_str()));
+    if (stored_ && !sessionFromStored_)
+        fail(engine::format("launched with score %d hints %d, stored a=%d b=%d", score_global, hint_global,
+                            stored_->first, stored_->second));
     checkFrame();
+}
+
+// ------------------------------------------------------------------ device surfaces
+
+std::optional<std::string> Runner::unusableDirectory() {
+    switch (uniform(0, 6)) {
+        case 0: return std::nullopt;
+        case 1: return std::string();
+        case 2: return std::string("relative/files");
+        case 3: return writable_ + "/settings.txt/files";  // under a regular file
+        case 4: return std::string("/proc/self/files");
+        case 5: return writable_ + std::string("\0/elsewhere", 11);  // usable up to the NUL
+        default: return writable_ + "/../" + std::string(300, 'x') + "/files";  // a name too long
+    }
+}
+
+void Runner::givePath(const std::optional<std::string>& dir, bool fromOtherThread) {
+    std::string shown = dir ? "\"" + *dir + "\"" : "null";
+    for (size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0')) shown.replace(at, 1, "\\0");
+    note(engine::format("nativeSetWritablePath(%.80s)%s", shown.c_str(), fromOtherThread ? " from another thread" : ""));
+    if (fromOtherThread) std::thread([dir] { engine::jni::setWritablePath(dir); }).join();
+    else engine::jni::setWritablePath(dir);
+}
+
+// The shell names its files directory only after the launch (and after
+// directories that cannot be used); meanwhile the app pauses and resumes,
+// callbacks come, the surface goes. When the directory comes, the progress
+// stored there is the game's: nothing of the defaults in memory goes over it.
+void Runner::lateWritableLaunch() {
+    ++lateDirs_;
+    goBackgroundOnly();
+    endGame();
+    note("launch without a writable directory");
+    launchGame(Launch::WithoutDirectory);
+    for (int k = uniform(1, 6); k > 0; --k) {
+        switch (uniform(0, 4)) {
+            case 0:
+                note("background and foreground, progress in memory");
+                background();
+                checkStoredSettings(false);
+                game_->foreground();
+                frame();
+                break;
+            case 1: javaCallback(chance(0.5)); break;
+            case 2: givePath(unusableDirectory(), chance(0.3)); frame(); break;
+            case 3: frames(uniform(1, 30)); break;
+            default: {
+                note("surface-lost and init");
+                GameHost host;
+                std::string error;
+                host.handleCommand("surface-lost", {}, error);
+                heldTouches_.clear();
+                host.handleCommand("init", {"1280", "800"}, error);
+                frame();
+            }
+        }
+        checkStoredSettings(false);
+    }
+    progressMayJump_ = true;
+    givePath(chance(0.2) ? writable_ + "/" : writable_, chance(0.4));
+    frame();
+    if (stored_ && (score_global != stored_->first || hint_global != stored_->second))
+        fail(engine::format("the late writable directory holds a=%d b=%d, the game took score %d hints %d",
+                            stored_->first, stored_->second, score_global, hint_global));
+    directoryInUse_ = true;
+    sessionFromStored_ = true;
+    lastSaved_.reset();  // what the pauses before saved was never the stored progress
+    checkStoredSettings(false);
+}
+
+// The shell gives its directory in every onCreate: the same one again, now
+// and then one that cannot be used. The directory in use stays in use.
+void Runner::writablePathAgain() {
+    ++pathsAgain_;
+    if (chance(0.7)) givePath(chance(0.2) ? writable_ + "//" : writable_, chance(0.3));
+    else givePath(unusableDirectory(), chance(0.3));
+    frame();
+    checkStoredSettings(false);
+}
+
+// The package given again (every onCreate), another file of the same assets,
+// one that cannot be opened, a path holding a NUL, or the directory again;
+// also from the shell's UI thread. Never more than one package open.
+void Runner::packagePath() {
+    ++packageCalls_;
+    const int which = uniform(0, 5);
+    const bool otherThread = chance(0.3);
+    std::string path = which <= 1 ? packageA_ : which == 2 ? packageB_ : which == 3 ? badPackage_ : packageA_ + std::string("\0x", 2);
+    note(which == 5 ? std::string("assets from the directory")
+                    : engine::format("nativeSetApkPath(%s)%s", which == 4 ? "A with a NUL" : path.c_str(),
+                                     otherThread ? " from another thread" : ""));
+    auto give = [which, path] {
+        if (which == 5) engine::FileUtils::setAssetsDir(TEST_ASSETS_DIR);
+        else engine::assets::usePackage(path);
+    };
+    if (otherThread) std::thread(give).join();
+    else give();
+    frame();
+    checkDescriptors("a package path");
+}
+
+// A passing I/O error around a pause: the save fails ("Too many open files")
+// and the game goes on; what was stored stays, and a later save stores.
+void Runner::limitedPause() {
+    ++limited_;
+    note("background and foreground with no descriptor to spare");
+    {
+        FewDescriptors few;
+        if (!few.ok()) fail("cannot lower the descriptor limit");
+        background();
+    }
+    heldTouches_.clear();
+    game_->foreground();
+    frame();
+    checkStoredSettings(false);
+}
+
+// A passing I/O error at a launch: the stored settings cannot be read now. The game may run
+// from memory, but what is stored stays where it is, whole, and the next
+// launch takes it.
+void Runner::limitedRelaunch() {
+    ++limited_;
+    goBackgroundOnly();
+    endGame();
+    note("launch with no descriptor to spare");
+    launchGame(Launch::FewDescriptors);
+    frame();
+    if (sessionFromStored_) return;  // it could read after all
+    note(engine::format("running from memory with score %d hints %d", score_global, hint_global));
+    checkStoredSettings(false);
+    background();
+    checkStoredSettings(false);
+    endGame();
+    note("launch again");
+    launchGame();
+    if (stored_ && !sessionFromStored_)
+        fail(engine::format("after a passing error the launch took score %d hints %d, the stored a=%d b=%d",
+                            score_global, hint_global, stored_->first, stored_->second));
+    frame();
+}
+
+// A Java stand-in that calls back into a native while the game calls it (a
+// sound or analytics method that renders, takes a touch, ...). The native may
+// run or be refused with a line; the game must go on sound either way.
+void Runner::reentrantJava() {
+    ++reentrant_;
+    static const char* const kNatives[] = {"nativeRender", "nativeOnLowMemory", "nativeOnBackKey",
+                                           "nativeTouchesBegin/End", "ScaleMyView", "isAdColonyAdAvailable"};
+    const int which = uniform(0, int(std::size(kNatives)) - 1);
+    auto budget = std::make_shared<int>(uniform(1, 3));
+    note(engine::format("java calls back into %s (%d times)", kNatives[which], *budget));
+    engine::jni::setCallObserver([budget, which](const engine::jni::CallRecord&) {
+        if (*budget <= 0 || !engine::Director::shared().isEngineThread()) return;
+        --*budget;
+        switch (which) {
+            case 0: Java_org_lumo_engine_EngineRenderer_nativeRender(nullptr, nullptr); break;
+            case 1: Java_org_lumo_engine_EngineHelper_nativeOnLowMemory(nullptr, nullptr); break;
+            case 2: Java_org_lumo_engine_EngineRenderer_nativeOnBackKey(nullptr, nullptr); break;
+            case 3:
+                Java_org_lumo_engine_EngineRenderer_nativeTouchesBegin(nullptr, nullptr, 9, 640, 400);
+                Java_org_lumo_engine_EngineRenderer_nativeTouchesEnd(nullptr, nullptr, 9, 640, 400);
+                break;
+            case 4: GameEntry::scaleMyView(std::string("70")); break;
+            default: GameEntry::isAdColonyAdAvailable(); break;
+        }
+    });
+    // What makes the game call Java, through the natives as on a device (all
+    // game code runs inside one): the back key, a tap, frames.
+    const int cause = uniform(0, 2);
+    if (cause == 0) {
+        note("nativeOnBackKey");
+        Java_org_lumo_engine_EngineRenderer_nativeOnBackKey(nullptr, nullptr);
+    } else if (cause == 1) {
+        const engine::Point p = toSurface(engine::Point(uniformF(0, 480), uniformF(0, 320)));
+        note(engine::format("nativeTouchesBegin/End at %.0f %.0f (surface), nativeRender between", p.x, p.y));
+        Java_org_lumo_engine_EngineRenderer_nativeTouchesBegin(nullptr, nullptr, 7, p.x, p.y);
+        Java_org_lumo_engine_EngineRenderer_nativeRender(nullptr, nullptr);
+        checkFrame(true);
+        Java_org_lumo_engine_EngineRenderer_nativeTouchesEnd(nullptr, nullptr, 7, p.x, p.y);
+    }
+    const int n = uniform(1, 30);
+    note(engine::format("nativeRender %d times", n));
+    for (int i = 0; i < n; ++i) {
+        Java_org_lumo_engine_EngineRenderer_nativeRender(nullptr, nullptr);
+        ++frames_;
+        checkFrame(true);
+    }
+    engine::installRecorders();
+    heldTouches_.clear();
+    refused_ += game_->countLogContaining("called back from Java");
+    frame();
+}
+
+void Runner::makePackages() {
+    // The generated assets as a package (stored: quick to make), a second
+    // file of the same bytes, and a truncated one.
+    const std::string root = writable_ + ".packages";
+    std::filesystem::create_directories(root);
+    packageA_ = root + "/app.apk";
+    packageB_ = root + "/app-moved.apk";
+    badPackage_ = root + "/truncated.apk";
+    int error = 0;
+    zip_t* z = zip_open(packageA_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) fail("cannot make the package");
+    const std::filesystem::path assets(TEST_ASSETS_DIR);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(assets)) {
+        if (!e.is_regular_file()) continue;
+        const std::string name = "assets/" + std::filesystem::relative(e.path(), assets).string();
+        zip_source_t* src = zip_source_file(z, e.path().c_str(), 0, -1);
+        const zip_int64_t at = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) : -1;
+        if (at < 0) fail("cannot add " + name + " to the package");
+        zip_set_file_compression(z, zip_uint64_t(at), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(z) != 0) fail("cannot write the package");
+    std::filesystem::copy_file(packageA_, packageB_, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(packageA_, badPackage_, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(badPackage_, std::filesystem::file_size(badPackage_) / 2);
 }
 
 // ------------------------------------------------------------------ events
@@ -610,7 +947,7 @@ void Runner::plainEvent() {
 }
 
 void Runner::chaosEvent() {
-    const int r = uniform(0, 105);
+    const int r = uniform(0, 113);
     if (r < 20) tapRandom();
     else if (r < 32) tapVisibleNode();
     else if (r < 40) tapListedObject();
@@ -646,7 +983,13 @@ void Runner::chaosEvent() {
     else if (r < 102) extremeBanner();
     else if (r < 103) screenshot();
     else if (r < 104) share();
-    else relaunch();
+    else if (r < 105) relaunch();
+    else if (r < 106) lateWritableLaunch();
+    else if (r < 108) writablePathAgain();
+    else if (r < 110) packagePath();
+    else if (r < 111) limitedPause();
+    else if (r < 112) limitedRelaunch();
+    else reentrantJava();
 }
 
 void Runner::event() {
@@ -704,13 +1047,19 @@ void Runner::injectFault() {
     frame();
 }
 
-void Runner::checkFrame() {
+void Runner::checkFrame(bool longStep) {
     // The score moves only through value10 and value5, one label at a time,
     // and stops at the ends of the int range.
+    if (progressMayJump_) {
+        // A directory given late brings its stored progress in at this frame.
+        progressMayJump_ = false;
+        lastScore_ = score_global;
+        lastHints_ = hint_global;
+    }
     const long long delta = (long long)score_global - lastScore_;
     const bool saturated = (score_global == INT_MAX && delta > 0 && delta < 10) ||
                            (score_global == INT_MIN && delta < 0 && delta > -5);
-    if (delta != 0 && delta != 10 && delta != -5 && !saturated) {
+    if (delta != 0 && delta != 10 && delta != -5 && !saturated && !(longStep && delta % 5 == 0)) {
         fail(engine::format("score changed by %lld in one frame (%d -> %d)", delta, lastScore_, score_global));
     }
     finds_ += delta == 10;
@@ -759,22 +1108,41 @@ void Runner::checkStoredSettings(bool mustMatchProgress) {
     const std::string dir = game_->writableDir();
     struct stat st;
     if (stat((dir + "/settings.txt").c_str(), &st) != 0) {
-        if (mustMatchProgress) fail("no settings file after going to the background");
+        if (stored_) fail(engine::format("the stored progress a=%d b=%d is gone", stored_->first, stored_->second));
+        if (mustMatchProgress && directoryInUse_) fail("no settings file after going to the background");
         return;
     }
+    // Read only: the checker never moves or writes what it finds.
     const size_t before = game_->log().size();
     engine::Settings stored;
-    stored.open(dir);
+    stored.openReadOnly(dir, "the checker reads what is stored");
     const auto& log = game_->log();
-    for (size_t i = before; i < log.size(); ++i) fail("stored settings unreadable: " + log[i].text);
+    for (size_t i = before; i < log.size(); ++i)
+        if (log[i].text.find("the checker reads") == std::string::npos)
+            fail("stored settings unreadable: " + log[i].text);
     if (stored.values().empty()) fail("stored settings file holds nothing");
-    if (mustMatchProgress) {
-        const int a = stored.getInt("a", INT_MIN), b = stored.getInt("b", INT_MIN);
-        if (a != score_global || b != hint_global)
-            fail(engine::format("stored a=%d b=%d, game has score %d hints %d", a, b, score_global, hint_global));
-    }
+    const int a = stored.getInt("a", INT_MIN), b = stored.getInt("b", INT_MIN);
+    const bool holdsGame = a == score_global && b == hint_global;
+    // A save that failed (a passing error) may reach the disk with a later flush.
+    const bool holdsSaved = lastSaved_ && a == lastSaved_->first && b == lastSaved_->second;
+    // What is stored is replaced only by the play of a session that started
+    // from it; never by defaults, never by a session that could not read it.
+    if (stored_ && (a != stored_->first || b != stored_->second) && !((holdsGame || holdsSaved) && sessionFromStored_))
+        fail(engine::format("the stored progress a=%d b=%d was replaced by a=%d b=%d (the game has score %d hints %d%s)",
+                            stored_->first, stored_->second, a, b, score_global, hint_global,
+                            sessionFromStored_ ? "" : ", not from what was stored"));
+    if (mustMatchProgress && directoryInUse_ && !holdsGame)
+        fail(engine::format("stored a=%d b=%d, game has score %d hints %d", a, b, score_global, hint_global));
+    if ((holdsGame || holdsSaved) && sessionFromStored_) stored_ = std::make_pair(a, b);
     const float ratio = stored.getFloat("Scale_Ratio", NAN);
     if (!std::isfinite(ratio)) fail("stored Scale_Ratio is not a number");
+}
+
+void Runner::checkDescriptors(const std::string& after) {
+    const int n = openDescriptors();
+    // One package open at most, beside what was open at the start.
+    if (n > baseDescriptors_ + 2)
+        fail(engine::format("%d descriptors open after %s, %d at the start", n, after.c_str(), baseDescriptors_));
 }
 
 void Runner::checkEvent() {
@@ -787,7 +1155,10 @@ void Runner::checkEvent() {
         }
     }
     logSeen_ = log.size();
-    if (index_ % 50 == 0) checkStoredSettings(false);
+    if (index_ % 50 == 0) {
+        checkStoredSettings(false);
+        checkDescriptors("the event");
+    }
     if (index_ % 500 == 0) {
         // Keep the harness's records from growing for the whole run.
         game_->clearLog();
@@ -828,8 +1199,9 @@ int Runner::run() {
         // Few hints, so that running out of them is reached too.
         engine::Settings first;
         first.open(writable_);
-        first.setInt("a", uniform(-100, 100) * 5);
-        first.setInt("b", uniform(0, 4));
+        stored_ = std::make_pair(uniform(-100, 100) * 5, uniform(0, 4));
+        first.setInt("a", stored_->first);
+        first.setInt("b", stored_->second);
         first.flush();
     }
     launchGame();
@@ -838,6 +1210,8 @@ int Runner::run() {
     const auto start = std::chrono::steady_clock::now();
     int status = 0;
     try {
+        makePackages();
+        baseDescriptors_ = openDescriptors();
         checkFrame();
         for (index_ = 1; index_ <= options_.events; ++index_) {
             if (!options_.inject.empty() && index_ == options_.events / 2) injectFault();
@@ -857,6 +1231,7 @@ int Runner::run() {
     endGame();
     std::error_code ec;
     std::filesystem::remove_all(writable_, ec);
+    std::filesystem::remove_all(writable_ + ".packages", ec);
     engine::Random::useSystem();
     const long done = status == 0 ? options_.events : index_;
     std::printf("stress: seed %llu, %ld events, %ld frames in %.1f s (%.0f events/s)\n",
@@ -866,6 +1241,9 @@ int Runner::run() {
                 wins_, losses_, finds_, misses_, hintsUsed_, maxDepth_);
     std::printf("stress: %ld launches, %ld extreme banner reports, %ld screenshots, %ld shares\n", launches_,
                 banners_, shots_, shares_);
+    std::printf("stress: %ld late writable directories, %ld writable paths again, %ld package paths, %ld passing I/O "
+                "errors, %ld re-entrant Java calls (%ld refused)\n",
+                lateDirs_, pathsAgain_, packageCalls_, limited_, reentrant_, refused_);
     std::printf("stress: screens entered:");
     for (const auto& [name, count] : scenesSeen_) std::printf(" %s=%ld", name.c_str(), count);
     std::printf("\n");

@@ -14,6 +14,7 @@ function(stress_program name)
 endfunction()
 
 stress_program(stress_runner ${STRESS_DIR}/stress_runner.cpp)
+target_link_libraries(stress_runner PRIVATE PkgConfig::LIBZIP)  # makes the package it plays from
 
 # 20,000 events under the sanitizers (ASan reports and leaks end the run);
 # the plain build plays a shorter, different seed so both stay quick.

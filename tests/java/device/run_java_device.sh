@@ -104,8 +104,9 @@ if [ "$(cat "$work/plain")" != "not a directory" ]; then name=writable fail "the
 # Stored progress in a directory given only after a pause (hiddentest.StoredProgressDriver).
 driver=hiddentest.StoredProgressDriver run late-directory late-directory "$work/app.apk" files "$work/late-progress"
 
-run truncated runs "$work/truncated.apk" - "cannot open the app package"
-run notzip runs "$work/notzip.apk" - "cannot open the app package"
+# The launch names the package that could not be opened, never "no app package given".
+run truncated runs "$work/truncated.apk" - "cannot open the app package" "the app package $work/truncated.apk could not be opened"
+run notzip runs "$work/notzip.apk" - "cannot open the app package" "the app package $work/notzip.apk could not be opened"
 run corrupt runs "$work/corrupt.apk" - "missing file: $damaged" "missing file"
 run nopath runs - - "no app package given"
 exit $status
