@@ -28,9 +28,16 @@ if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
   # The library as a device runs it: assets from a package the test builds,
   # the writable directory from Java, damaged packages, sound through Java,
   # injected frame time (tests/java/device).
+  # An EGL context of the test's own (tests/java/gl): the font case draws its
+  # labels through GL, so fonts are read as a phone reads them.
+  pkg_check_modules(EGL_GLES REQUIRED IMPORTED_TARGET egl glesv2)
+  add_library(eglhelper SHARED ${CMAKE_SOURCE_DIR}/tests/java/gl/EglHelper.cpp)
+  target_include_directories(eglhelper PRIVATE ${JNI_INCLUDE_DIRS})
+  target_link_libraries(eglhelper PRIVATE PkgConfig::EGL_GLES)
   add_test(NAME java_device
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/device/run_java_device.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
-            ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
+            ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR}
+            all $<TARGET_FILE:eglhelper>)
   set_tests_properties(java_device PROPERTIES TIMEOUT 240)
   # 60 s of callbacks from a second Java thread while frames are drawn.
   add_test(NAME java_flood
@@ -42,10 +49,6 @@ endif()
 # current on the thread that calls the natives (tests/java/gl). Needs the GLES
 # renderer in libgame.so and the headless host for the reference pictures.
 if(Java_FOUND AND NOT SANITIZE AND NOT TSAN AND TARGET engine_render_gles AND TARGET hidden-objects)
-  pkg_check_modules(EGL_GLES REQUIRED IMPORTED_TARGET egl glesv2)
-  add_library(eglhelper SHARED ${CMAKE_SOURCE_DIR}/tests/java/gl/EglHelper.cpp)
-  target_include_directories(eglhelper PRIVATE ${JNI_INCLUDE_DIRS})
-  target_link_libraries(eglhelper PRIVATE PkgConfig::EGL_GLES)
   add_test(NAME java_gl
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/gl/run_java_gl.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:hidden-objects> $<TARGET_FILE:eglhelper>

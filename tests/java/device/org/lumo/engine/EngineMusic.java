@@ -1,5 +1,6 @@
 package org.lumo.engine;
 
+import hiddentest.AssetFd;
 import hiddentest.Recorder;
 
 /** Stand-in for the engine's Java music player: records every call. */
@@ -7,8 +8,12 @@ public class EngineMusic {
     private static boolean playing = false;
     private static float volume = 1f;
 
-    public static void preloadBackgroundMusic(String path) { Recorder.record("EngineMusic.preload(" + path + ")"); }
+    public static void preloadBackgroundMusic(String path) {
+        AssetFd.openFd(path);
+        Recorder.record("EngineMusic.preload(" + path + ")");
+    }
     public static void playBackgroundMusic(String path, boolean loop) {
+        AssetFd.openFd(path);
         playing = true;
         Recorder.record("EngineMusic.play(" + path + ", " + loop + ")");
     }
