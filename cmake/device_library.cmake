@@ -20,7 +20,18 @@ endif()
 # libraries (the NDK: -Wl,-z,max-page-size=16384).
 set(GAME_EXPORTS ${CMAKE_SOURCE_DIR}/jni/libgame.exports)
 set(GAME_PAGE_SIZE 16384)
+# Hidden visibility where no name of the list lives: the library's own JNI
+# sources and the modules no test reaches (the compiler then binds their calls
+# directly); inline functions hidden everywhere in the library.
+set(GAME_HIDDEN_MODULES engine_input engine_audio engine_audio_java engine_actions engine_render_gles)
 function(device_library target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  foreach(m ${ENGINE_CORE_MODULES} engine_render_gles gamecode)
+    set_target_properties(${m} PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
+  endforeach()
+  foreach(m ${GAME_HIDDEN_MODULES})
+    set_target_properties(${m} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  endforeach()
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--version-script=${GAME_EXPORTS})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${GAME_EXPORTS})
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
