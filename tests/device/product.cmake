@@ -41,5 +41,14 @@ add_test(NAME product_api_level_catches_getrandom
   COMMAND ${EXPECT_FAILURE} "getrandom: from API 28" --
           ${PRODUCT_ENV} ${API_LEVEL_CHECK} ${PRODUCT_ABI} ${GAME_MIN_API} ${BIONIC_API_TABLE}
           $<TARGET_FILE:getrandom_fixture>)
+# The C++ standard library: the same library read as the other one's build.
+if(GAME_CXX_RUNTIME STREQUAL libc++)
+  set(other_runtime libstdc++)
+else()
+  set(other_runtime libc++)
+endif()
+add_test(NAME product_check_catches_the_other_stdlib
+  COMMAND ${EXPECT_FAILURE} "does not need ${other_runtime}" "needs the other C++ standard library" --
+          ${PRODUCT_ENV} ${PRODUCT_CHECK} --stdlib ${other_runtime} $<TARGET_FILE:game>)
 set_tests_properties(product_library product_api_level product_check_catches_unlisted_exports
-                     product_api_level_catches_getrandom PROPERTIES TIMEOUT 60 LABELS "${PRODUCT_LABELS}")
+                     product_api_level_catches_getrandom product_check_catches_the_other_stdlib PROPERTIES TIMEOUT 60 LABELS "${PRODUCT_LABELS}")
