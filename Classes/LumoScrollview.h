@@ -72,6 +72,7 @@ public:
     // when the layer cannot be set up.
     static LumoScroll* create(engine::Array* items, int spacing, engine::Point start, SlideDirection1 direction);
     bool init(engine::Array* items, int spacing, engine::Point start, SlideDirection1 direction);
+    using engine::Layer::init;  // the plain one stays reachable (clang: -Woverloaded-virtual)
     ~LumoScroll() override;
     const char* className() const override { return "LumoScroll"; }
 

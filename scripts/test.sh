@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Set-up, build (plain and ASan + UBSan) and every test; then the ThreadSanitizer
-# and fuzzing stages, and the ARM stages (arm64 and armhf under qemu-user).
+# and fuzzing stages, the clang + libc++ stage (the device configuration as the
+# Android NDK builds it) and the ARM stages (arm64 and armhf under qemu-user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh --asan --cross
+bash scripts/setup.sh --asan --cross --libcxx
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== tests (plain build)"
@@ -26,6 +27,10 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFUZZ=ON -DBUILD_BENCH=OFF -DCMAK
 cmake --build build-fuzz -j "$(nproc)" --target particle_plist_fuzzer png_fuzzer
 ctest --test-dir build-fuzz -L fuzz --output-on-failure
 # ---- end of fuzzing
+# ---- clang + libc++: the device configuration, its SDL-free and Java tests
+# and the product checks, built with clang and LLVM's libc++.
+bash scripts/test_libcxx.sh
+# ---- end of clang + libc++
 # ---- ARM: cross builds for arm64 and armhf, their tests under qemu-user.
 bash scripts/test_cross.sh arm64 armhf
 # ---- end of ARM

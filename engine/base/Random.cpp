@@ -1,8 +1,6 @@
 // The random source: the system's by default, a seeded splitmix64 for tests.
-#include <sys/random.h>
+#include <stdlib.h>  // arc4random_buf: Android's C library at every level, glibc from 2.36
 
-#include <cerrno>
-#include <chrono>
 #include <mutex>
 
 #include "engine/base/Base.h"
@@ -35,16 +33,11 @@ uint32_t Random::next32() {
     RandomState& s = randomState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.seeded) return uint32_t(splitmix64(s.state) >> 32);
+    // The C library's generator, seeded from the kernel; it cannot fail.
+    // (getrandom would need Android API 28.)
     uint32_t value = 0;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const ssize_t got = getrandom(&value, sizeof value, 0);
-        if (got == ssize_t(sizeof value)) return value;
-        if (got < 0 && errno != EINTR) break;
-    }
-    // No kernel source (very old kernel, seccomp): a clock-seeded generator is
-    // still fine for picking levels.
-    static uint64_t fallback = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    return uint32_t(splitmix64(fallback) >> 32);
+    arc4random_buf(&value, sizeof value);
+    return value;
 }
 
 void Random::seed(uint64_t seed) {

@@ -5,7 +5,10 @@
 
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <locale>
+#include <sstream>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -186,8 +189,59 @@ private:
         while (!t.empty() && std::strchr(" \t\r\n", t.back())) t.remove_suffix(1);
         if (!t.empty() && t.front() == '+') t.remove_prefix(1);
         if (t.empty()) return false;
-        auto r = std::from_chars(t.data(), t.data() + t.size(), out);
-        return r.ec == std::errc() && r.ptr == t.data() + t.size();
+        return readDecimal(t, out);
+    }
+
+    // The syntax of std::from_chars for floating point (its general format:
+    // [-] digits [. digits] [e [+-] digits], inf, infinity, nan, nan(...)),
+    // read without the global locale: libc++ has no floating from_chars, and
+    // strtod takes its decimal point from LC_NUMERIC. The conversion itself is
+    // the classic locale's, so 0.1 rounds as the C library rounds it.
+    static bool readDecimal(std::string_view t, double& out) {
+        const bool negative = t.front() == '-';
+        std::string_view body = negative ? t.substr(1) : t;
+        auto lower = [](std::string_view s) {
+            std::string l(s);
+            for (char& c : l) c = char(std::tolower(static_cast<unsigned char>(c)));
+            return l;
+        };
+        const std::string word = lower(body.substr(0, 9));
+        if (word == "inf" || word == "infinity") {
+            out = negative ? -HUGE_VAL : HUGE_VAL;
+            return true;
+        }
+        if (word.rfind("nan", 0) == 0) {
+            std::string_view rest = body.substr(3);
+            const bool bare = rest.empty();
+            const bool payload = rest.size() >= 2 && rest.front() == '(' && rest.back() == ')' &&
+                std::all_of(rest.begin() + 1, rest.end() - 1,
+                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+            if (!bare && !payload) return false;
+            out = negative ? -std::nan("") : std::nan("");
+            return true;
+        }
+        size_t i = 0, digits = 0;
+        auto skipDigits = [&] {
+            while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
+        };
+        skipDigits();
+        if (i < body.size() && body[i] == '.') ++i, skipDigits();
+        if (digits == 0) return false;
+        if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+            ++i;
+            if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+            const size_t before = digits;
+            skipDigits();
+            if (digits == before) return false;
+        }
+        if (i != body.size()) return false;
+        std::istringstream in{std::string(t)};
+        in.imbue(std::locale::classic());
+        double value = 0;
+        in >> value;  // fails on a value out of the double range
+        if (in.fail() || !std::isfinite(value)) return false;
+        out = value;
+        return true;
     }
 
     // Reads the body of a <dict> after its open tag, through its close tag.

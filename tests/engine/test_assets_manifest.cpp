@@ -104,7 +104,7 @@ TEST_F(AssetsManifest, ListsFilesOfEveryKindThatExist) {
     EXPECT_EQ(kinds.count("malformed"), 0u);
     // 15 levels x (backdrop, upper layer, 15 objects, 15 panel pictures) at least.
     EXPECT_GE(kinds["image"], 15 * 32);
-    EXPECT_EQ(kinds["font"], 4);
+    EXPECT_EQ(kinds["font"], 5);  // the game's four and the engine's default
     EXPECT_EQ(kinds["particle"], 3);
     EXPECT_EQ(kinds["sound"] + kinds["music"], 11);
 }
@@ -130,12 +130,13 @@ TEST_F(AssetsManifest, PicturesDecodeAtTheirListedSizeAndShowSomething) {
 
 TEST_F(AssetsManifest, FontsOpenAsTheirFamilyAndHaveTheGlyphsTheGameWrites) {
     auto fonts = ofKind(entries, "font");
-    ASSERT_EQ(fonts.size(), 4u);
+    ASSERT_EQ(fonts.size(), 5u);
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     // What the game writes in each font: countdown, score and hint count in the
     // level fonts (a score can go below zero), titles in GROBOLD, "+10", "-5"
-    // and the messages in Helvetica, any text in the alert view's font.
+    // and the messages in Helvetica, any text in the alert view's font and in
+    // the default font, which stands in for any of them missing.
     const std::string digits = "0123456789: -";
     const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     const std::map<std::string, std::string> needs = {
@@ -143,6 +144,7 @@ TEST_F(AssetsManifest, FontsOpenAsTheirFamilyAndHaveTheGlyphsTheGameWrites) {
         {"Cheeseburger.ttf", digits},
         {"Helvetica.ttf", digits + "+" + letters},
         {"angrybirdsregular.ttf", digits + letters + ".,!?'"},
+        {"DejaVuSans.ttf", digits + "+" + letters + ".,!?'"},
     };
     for (const Entry& f : fonts) {
         FT_Face font = nullptr;

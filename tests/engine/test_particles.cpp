@@ -2,6 +2,7 @@
 // system (emission, motion, ending, drawing, determinism).
 #include <cmath>
 #include <fstream>
+#include <locale>
 #include <map>
 #include <sstream>
 
@@ -210,6 +211,43 @@ TEST_F(ParticleTest, OutOfRangeValuesAreClamped) {
     EXPECT_FLOAT_EQ(d.speedVar, 0);
     EXPECT_FLOAT_EQ(d.duration, -1);
     EXPECT_TRUE(std::isfinite(d.emissionRate));
+}
+
+// Numbers are read in the from_chars syntax whatever the global locale says
+// (here one with a decimal comma), the same with libstdc++ and libc++.
+TEST_F(ParticleTest, NumbersReadTheSameInAnyLocale) {
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale before = std::locale::global(std::locale(std::locale::classic(), new Comma));
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"0.1", true, 0.1},       {" -2.5e3 ", true, -2500}, {"+7", true, 7},       {".5", true, 0.5},
+        {"5.", true, 5},          {"1E-2", true, 0.01},      {"-0", true, -0.0},    {"1e308", true, 1e308},
+        {"INF", true, HUGE_VAL},  {"-infinity", true, -HUGE_VAL},
+        {"0,5", false, 0},        {"1e999", false, 0},       {"0x10", false, 0},    {"1e", false, 0},
+        {"e5", false, 0},         {".", false, 0},           {"--1", false, 0},     {"-+1", false, 0},
+        {"1 2", false, 0},        {"infinit", false, 0},     {"nan(", false, 0},    {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        PlistDict dict;
+        std::string error;
+        const bool ok = parsePlistDict(std::string("<plist><dict><key>v</key><real>") + c.text + "</real></dict></plist>",
+                                       dict, &error);
+        EXPECT_EQ(ok, c.ok) << error;
+        if (ok && c.ok) {
+            EXPECT_EQ(dict["v"].number, c.value);
+            EXPECT_EQ(std::signbit(dict["v"].number), std::signbit(c.value));
+        }
+    }
+    PlistDict dict;
+    EXPECT_TRUE(parsePlistDict("<plist><dict><key>v</key><real>-nan(x1)</real></dict></plist>", dict, nullptr));
+    EXPECT_TRUE(std::isnan(dict["v"].number));
+    std::locale::global(before);
 }
 
 // Every one of these must give one log line, an empty system and no crash.

@@ -2,19 +2,25 @@
 # the app's classes (tests/java/run_java_tests.sh). Not under the sanitizers:
 # the JVM does not run with an instrumented library loaded late.
 find_package(Java COMPONENTS Development Runtime)
+# A probe library reaches the running game only through libgame.so's exports
+# (jni/libgame.exports): it links the recorders' archive alone, so a name
+# missing from the list fails its link instead of pulling in a second engine.
+function(java_probe name source)
+  add_library(${name} SHARED ${source})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes ${JNI_INCLUDE_DIRS})
+  target_link_libraries(${name} PRIVATE game $<TARGET_FILE:engine_recorders>)
+  add_dependencies(${name} engine_recorders)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
 if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
-  add_library(bridgeprobe SHARED ${CMAKE_SOURCE_DIR}/tests/java/BridgeProbe.cpp)
-  target_include_directories(bridgeprobe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes ${JNI_INCLUDE_DIRS})
-  target_link_libraries(bridgeprobe PRIVATE game engine_recorders)
+  java_probe(bridgeprobe ${CMAKE_SOURCE_DIR}/tests/java/BridgeProbe.cpp)
   add_test(NAME java_host
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/run_java_tests.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:bridgeprobe> ${ASSETS_DIR})
   set_tests_properties(java_host PROPERTIES ENVIRONMENT "HIDDEN_OBJECTS_TRACKING_ID=UA-4242-7" TIMEOUT 120)
   # One level played from Java through the engine's natives, with callbacks
   # from a second Java thread (tests/java/play).
-  add_library(playprobe SHARED ${CMAKE_SOURCE_DIR}/tests/java/play/PlayProbe.cpp)
-  target_include_directories(playprobe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes ${JNI_INCLUDE_DIRS})
-  target_link_libraries(playprobe PRIVATE game engine_recorders)
+  java_probe(playprobe ${CMAKE_SOURCE_DIR}/tests/java/play/PlayProbe.cpp)
   add_test(NAME java_play
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/play/run_java_play.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
@@ -22,9 +28,16 @@ if(Java_FOUND AND NOT SANITIZE AND NOT TSAN)
   # The library as a device runs it: assets from a package the test builds,
   # the writable directory from Java, damaged packages, sound through Java,
   # injected frame time (tests/java/device).
+  # An EGL context of the test's own (tests/java/gl): the font case draws its
+  # labels through GL, so fonts are read as a phone reads them.
+  pkg_check_modules(EGL_GLES REQUIRED IMPORTED_TARGET egl glesv2)
+  add_library(eglhelper SHARED ${CMAKE_SOURCE_DIR}/tests/java/gl/EglHelper.cpp)
+  target_include_directories(eglhelper PRIVATE ${JNI_INCLUDE_DIRS})
+  target_link_libraries(eglhelper PRIVATE PkgConfig::EGL_GLES)
   add_test(NAME java_device
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/device/run_java_device.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
-            ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
+            ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR}
+            all $<TARGET_FILE:eglhelper>)
   set_tests_properties(java_device PROPERTIES TIMEOUT 240)
   # 10 s of callbacks from a second Java thread while frames are drawn, with a
   # writable directory (JAVA_FLOOD_SECONDS=60 in the environment: the long run).
@@ -47,10 +60,6 @@ endif()
 # current on the thread that calls the natives (tests/java/gl). Needs the GLES
 # renderer in libgame.so and the headless host for the reference pictures.
 if(Java_FOUND AND NOT SANITIZE AND NOT TSAN AND TARGET engine_render_gles AND TARGET hidden-objects)
-  pkg_check_modules(EGL_GLES REQUIRED IMPORTED_TARGET egl glesv2)
-  add_library(eglhelper SHARED ${CMAKE_SOURCE_DIR}/tests/java/gl/EglHelper.cpp)
-  target_include_directories(eglhelper PRIVATE ${JNI_INCLUDE_DIRS})
-  target_link_libraries(eglhelper PRIVATE PkgConfig::EGL_GLES)
   add_test(NAME java_gl
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/gl/run_java_gl.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:hidden-objects> $<TARGET_FILE:eglhelper>

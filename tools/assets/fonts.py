@@ -23,6 +23,9 @@ FONTS = {
     # faces Debian has (FreeSans Bold, B612 Bold, Clear Sans Bold, Open Sans
     # Bold and ExtraBold, Roboto Bold and Black were set beside it).
     "Helvetica.ttf": (DEJAVU_BOLD, "fonts-dejavu-core"),
+    # The engine's default: the font of labels that name none and the fallback
+    # of a named font missing from the package (never a font of the system).
+    "DejaVuSans.ttf": (DEJAVU, "fonts-dejavu-core"),
     # The alert view's face.
     "angrybirdsregular.ttf": ("/usr/share/fonts/truetype/eurofurence/eurof55.ttf", "fonts-eurofurence"),
 }

@@ -68,7 +68,8 @@ std::vector<uint8_t> encodePng(const Image& image);
 // one, never half); false and one log line on failure.
 bool writePng(const Image& image, const std::string& path);
 
-// Path of the default font (a DejaVu Sans file), "" when none is installed.
+// Asset name of the default font, a font of the package (DejaVu Sans): the
+// font of labels that name none and the fallback of fonts that cannot be read.
 const std::string& defaultFontPath();
 // Size a text takes in points (the box's size when the style has one).
 Size measureText(const std::string& text, const TextStyle& style);

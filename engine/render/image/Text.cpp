@@ -26,6 +26,10 @@ namespace engine::image {
 namespace {
 
 constexpr const char* kTag = "engine";
+// The package's own font (tools/assets): the font of a label that names none
+// and the fallback of every font that cannot be read. Never a file of the
+// system: a phone has no /usr/share/fonts.
+constexpr const char* kPackageFont = "DejaVuSans.ttf";
 
 // The decoded UTF-8; a bad byte becomes U+FFFD.
 std::u32string decodeUtf8(const std::string& s) {
@@ -94,7 +98,7 @@ public:
         auto it = fonts_.find(p);
         if (it != fonts_.end()) return it->second->face ? it->second->face : fallback(p);
         auto font = std::make_unique<Font>();
-        // Asset fonts by name; the default font is a file of the system.
+        // Asset fonts by name (an absolute path is a file the caller chose).
         const bool read = FileUtils::readAsset(p, font->bytes) || (p[0] == '/' && readFile(p, font->bytes));
         if (read && !font->bytes.empty()) {
             if (FT_New_Memory_Face(library_, font->bytes.data(), FT_Long(font->bytes.size()), 0, &font->face) != 0 ||
@@ -230,23 +234,8 @@ float safeSize(float size) { return std::isfinite(size) ? std::clamp(size, 1.0f,
 }  // namespace
 
 const std::string& defaultFontPath() {
-    static const std::string path = [] {
-        const char* candidates[] = {
-            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-            "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-            "/usr/share/fonts/TTF/DejaVuSans.ttf",
-            "/usr/local/share/fonts/DejaVuSans.ttf",
-        };
-        for (const char* c : candidates) {
-            if (FILE* f = std::fopen(c, "rb")) {
-                std::fclose(f);
-                return std::string(c);
-            }
-        }
-        Log::write(LogPriority::Error, kTag, "no default font (DejaVuSans.ttf) found: text will not show");
-        return std::string();
-    }();
-    return path;
+    static const std::string name = kPackageFont;
+    return name;
 }
 
 Size measureText(const std::string& text, const TextStyle& style) {

@@ -32,6 +32,10 @@ import org.lumo.engine.EngineRenderer;
  *                 nativeOnPause stores the progress kept in memory there.
  *   runs TEXT...  the splash leads to the main screen (its play button tapped
  *                 where its node is); each TEXT is in exactly one log line.
+ *   font NAME     Level 1 to its completed screen from a package without the
+ *                 font NAME: it is reported missing, the package's own default
+ *                 font takes its place, and no other asset is missing
+ *                 (run_java_device.sh traces the files the JVM opens).
  *   frame-time    3 s of injected time at 30 and at 120 frames a second show
  *                 02:58 (as 3 s at the fixed 1/60 s step do); a 5 s stall
  *                 advances the game by at most 0.1 s.
@@ -110,6 +114,19 @@ public final class DeviceDriver {
         player.check(PlayProbe.countLogContaining("cannot open the app package") == 0, "the package opened");
         player.check(PlayProbe.countLogContaining("missing file") == 0,
               "every asset came from the package (" + PlayProbe.countLogContaining("missing file") + " missing)");
+    }
+
+    private static void fontLeftOut(String font) {
+        toMainScreen();
+        enterLevel1();
+        player.frames(30);
+        winLevel();
+        int missing = PlayProbe.countLogContaining("missing file");
+        int thatFont = PlayProbe.countLogContaining(font);
+        player.check(thatFont >= 1, "the missing " + font + " is reported (" + thatFont + " lines)");
+        player.check(missing == PlayProbe.countLogContaining("missing file: " + font),
+              "no other asset is missing (" + missing + " missing-file lines)");
+        player.check(PlayProbe.countLogContaining("DejaVuSans.ttf") == 0, "the package's default font opened");
     }
 
     /** Finds the listed objects of the running level until it is won; returns the finds tapped. */
@@ -477,6 +494,11 @@ public final class DeviceDriver {
         if (!args[3].equals("-")) EngineHelper.nativeSetApkPath(args[3]);
         writableDir = args[4];
         if (!writableDir.equals("-")) EngineHelper.nativeSetWritablePath(writableDir);
+        String egl = System.getProperty("hiddentest.egl");
+        if (egl != null) {  // the GL renderer, with a context of the test's own
+            System.load(egl);
+            player.check(Egl.makeCurrent(1280, 800), "an EGL context is current");
+        }
         EngineRenderer.nativeInit(1280, 800);
         player.frame();
         switch (mode) {
@@ -491,6 +513,7 @@ public final class DeviceDriver {
                 }
                 break;
             }
+            case "font": fontLeftOut(args[5]); break;
             case "frame-time": frameTime(); break;
             case "flood": flood(Double.parseDouble(args[5])); break;
             case "burst": burst(args[5]); break;

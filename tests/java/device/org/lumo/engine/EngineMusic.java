@@ -1,5 +1,6 @@
 package org.lumo.engine;
 
+import hiddentest.AssetFd;
 import hiddentest.Recorder;
 
 /** Stand-in for the engine's Java music player: records every call. */
@@ -7,11 +8,15 @@ public class EngineMusic {
     private static boolean playing = false;
     private static float volume = 1f;
 
-    public static void preloadBackgroundMusic(String path) { Recorder.record("EngineMusic.preload(" + path + ")"); }
+    public static void preloadBackgroundMusic(String path) {
+        AssetFd.openFd(path);
+        Recorder.record("EngineMusic.preload(" + path + ")");
+    }
     /** Run inside playBackgroundMusic when set: a player that calls the natives back. */
     public static volatile Runnable onPlay = null;
 
     public static void playBackgroundMusic(String path, boolean loop) {
+        AssetFd.openFd(path);
         playing = true;
         Recorder.record("EngineMusic.play(" + path + ", " + loop + ")");
         Runnable r = onPlay;

@@ -1,5 +1,6 @@
 package org.lumo.engine;
 
+import hiddentest.AssetFd;
 import hiddentest.Recorder;
 
 /** Stand-in for the engine's Java effects player: records every call; ids start at 7001. Its methods take the
@@ -8,8 +9,12 @@ public class EngineSound {
     private static int nextId = 7001;
     private static float volume = 1f;
 
-    public static synchronized void preloadEffect(String path) { Recorder.record("EngineSound.preload(" + path + ")"); }
+    public static synchronized void preloadEffect(String path) {
+        AssetFd.openFd(path);
+        Recorder.record("EngineSound.preload(" + path + ")");
+    }
     public static synchronized int playEffect(String path, boolean loop) {
+        AssetFd.openFd(path);
         int id = nextId++;
         Recorder.record("EngineSound.play(" + path + ", " + loop + ") = " + id);
         return id;

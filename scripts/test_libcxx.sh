@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The clang + libc++ stage of the test command: the device configuration
+# (-DGAME_DEVICE=ON: libgame.so, the tests that need no SDL, the product checks
+# and the Java tests) built as the Android NDK builds it, with clang and LLVM's
+# libc++ instead of GCC and libstdc++, and with the ARM builds' warnings as
+# errors. GoogleTest is built here from Debian's sources (googletest) with the
+# same standard library: its packaged binaries are libstdc++'s.
+# Needs clang, libc++-dev, libc++abi-dev and googletest (scripts/setup.sh --libcxx).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=${JOBS:-$(nproc)}
+echo "== clang + libc++ stage (device configuration)"
+start=$(date +%s)
+libcxx=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+gtest=$PWD/build-libcxx-gtest
+cmake -S /usr/src/googletest -B "$gtest/build" "${libcxx[@]}" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
+      -DCMAKE_INSTALL_PREFIX="$gtest/install" > /dev/null
+cmake --build "$gtest/build" -j "$JOBS" --target install > /dev/null
+cmake -S . -B build-libcxx "${libcxx[@]}" -DGAME_DEVICE=ON -DBUILD_BENCH=OFF \
+      -DGTest_DIR="$gtest/install/lib/cmake/GTest" > /dev/null
+cmake --build build-libcxx -j "$JOBS"
+ctest --test-dir build-libcxx --output-on-failure -j "$JOBS"
+echo "== clang + libc++ stage: $(( $(date +%s) - start )) s"
