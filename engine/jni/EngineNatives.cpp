@@ -116,7 +116,7 @@ void useWritableDirectory(const std::string& dir) {
 void useApkPath(const std::optional<std::string>& path) {
     if (!path) {
         Log::write(kBadInputSeverity, kTag, "nativeSetApkPath(null): assets stay in %s",
-                   assets::source().describe().c_str());
+                   assets::source()->describe().c_str());
         return;
     }
     assets::usePackage(*path);
