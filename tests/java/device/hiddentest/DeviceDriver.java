@@ -345,8 +345,9 @@ public final class DeviceDriver {
                           longestFrameNs / 1e6, slowFrames, maxGrowthKb / 1024.0, baseKb / 1024, samples);
     }
 
-    /** The settings file in dir holds the squeeze of the last banner report. */
+    /** The settings file in dir holds the squeeze of the last banner report (its share of the screen, 0 to 100). */
     private static void checkStoredScale(String dir, float percent) throws IOException {
+        percent = Math.max(0f, Math.min(100f, percent));
         String want = "f Scale_Ratio ";
         String got = null;
         for (String line : Files.readAllLines(Paths.get(dir, "settings.txt")))
