@@ -7,8 +7,11 @@ namespace engine::gles {
 
 namespace {
 // Cells of at least this many texels, at most this many a side.
-constexpr int kMinCell = 16;
-constexpr int kMaxCells = 64;
+constexpr int kMinCell = 8;
+constexpr int kMaxCells = 128;
+// Texels around a cell that count as its own: a pixel on a cut reads at
+// most this far beyond it.
+constexpr int kMargin = 2;
 }  // namespace
 
 PictureCover PictureCover::of(const uint8_t* rgba, int w, int h) {
@@ -19,38 +22,40 @@ PictureCover PictureCover::of(const uint8_t* rgba, int w, int h) {
     c.cell_ = std::max(kMinCell, (std::max(w, h) + kMaxCells - 1) / kMaxCells);
     c.cols_ = (w + c.cell_ - 1) / c.cell_;
     c.rows_ = (h + c.cell_ - 1) / c.cell_;
-    std::vector<Kind> raw(size_t(c.cols_) * size_t(c.rows_), Mixed);
+    // Alpha 0 and 255 counted per texel row of each cell column (texels
+    // [col * cell - margin, (col + 1) * cell + margin) of the row), then the
+    // rows of each cell (widened the same way) summed.
+    const int cols = c.cols_, rows = c.rows_;
+    std::vector<uint32_t> zeros(size_t(cols) * size_t(h)), fulls(size_t(cols) * size_t(h));
     c.opaque_ = true;
-    for (int r = 0; r < c.rows_; ++r)
-        for (int col = 0; col < c.cols_; ++col) {
-            bool any0 = false, any255 = false, other = false;
-            const int x0 = col * c.cell_, x1 = std::min(w, x0 + c.cell_);
-            for (int y = r * c.cell_; y < std::min(h, (r + 1) * c.cell_) && !other; ++y) {
-                const uint8_t* p = rgba + (size_t(y) * size_t(w) + size_t(x0)) * 4 + 3;
-                for (int x = x0; x < x1; ++x, p += 4) {
-                    any0 |= *p == 0;
-                    any255 |= *p == 255;
-                    other |= *p != 0 && *p != 255;
-                }
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = rgba + size_t(y) * size_t(w) * 4 + 3;
+        for (int col = 0; col < cols; ++col) {
+            const int x0 = std::max(0, col * c.cell_ - kMargin), x1 = std::min(w, (col + 1) * c.cell_ + kMargin);
+            uint32_t z = 0, f = 0;
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t a = row[size_t(x) * 4];
+                z += a == 0;
+                f += a == 255;
             }
-            const Kind k = other || (any0 && any255) ? Mixed : any0 ? Transparent : Opaque;
-            raw[size_t(r) * c.cols_ + col] = k;
-            c.opaque_ &= k == Opaque;
+            zeros[size_t(y) * cols + col] = z;
+            fulls[size_t(y) * cols + col] = f;
+            c.opaque_ &= f == uint32_t(x1 - x0);
         }
-    c.kinds_.assign(raw.size(), Mixed);
-    for (int r = 0; r < c.rows_; ++r)
-        for (int col = 0; col < c.cols_; ++col) {
-            const Kind self = raw[size_t(r) * c.cols_ + col];
-            bool same = true;
-            for (int dr = -1; dr <= 1 && same; ++dr)
-                for (int dc = -1; dc <= 1 && same; ++dc) {
-                    const int rr = r + dr, cc = col + dc;
-                    // Beyond the edge the texture clamps: the edge cell itself.
-                    if (rr < 0 || cc < 0 || rr >= c.rows_ || cc >= c.cols_) continue;
-                    same = raw[size_t(rr) * c.cols_ + cc] == self;
-                }
-            const Kind k = same ? self : Mixed;
-            c.kinds_[size_t(r) * c.cols_ + col] = k;
+    }
+    c.kinds_.assign(size_t(cols) * size_t(rows), Mixed);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) {
+            const int x0 = std::max(0, col * c.cell_ - kMargin), x1 = std::min(w, (col + 1) * c.cell_ + kMargin);
+            const int y0 = std::max(0, r * c.cell_ - kMargin), y1 = std::min(h, (r + 1) * c.cell_ + kMargin);
+            uint64_t z = 0, f = 0;
+            for (int y = y0; y < y1; ++y) {
+                z += zeros[size_t(y) * cols + col];
+                f += fulls[size_t(y) * cols + col];
+            }
+            const uint64_t all = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+            const Kind k = z == all ? Transparent : f == all ? Opaque : Mixed;
+            c.kinds_[size_t(r) * cols + col] = k;
             if (k != Mixed) c.uniform_ = false;
         }
     return c;
@@ -62,10 +67,10 @@ std::vector<PictureCover::Piece> PictureCover::cut(int x0, int y0, int x1, int y
                                                    float tv1, bool splitOpaque) const {
     std::vector<Piece> out;
     if (empty() || x1 <= x0 || y1 <= y0 || tu0 == tu1 || tv0 == tv1) return out;
-    // A cut may land half a pixel off; with linear filtering a pixel reads a
-    // texel beyond: within one cell as long as a pixel spans few texels.
+    // A cut lands up to half a pixel off, and linear filtering reads a
+    // texel beyond: within the margin as long as a pixel spans few texels.
     const float perPixelX = std::fabs(tu1 - tu0) / float(x1 - x0), perPixelY = std::fabs(tv1 - tv0) / float(y1 - y0);
-    if (perPixelX * 0.5f + 1.5f > float(cell_) || perPixelY * 0.5f + 1.5f > float(cell_)) return out;
+    if (perPixelX * 0.5f + 1.0f > float(kMargin) || perPixelY * 0.5f + 1.0f > float(kMargin)) return out;
 
     // Cell intervals along each axis in ascending pixels: (from, to, cell).
     struct Span {

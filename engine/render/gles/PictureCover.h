@@ -4,10 +4,10 @@
 // cells into rectangles of one kind, so that the GPU fills no fragment that
 // would blend to nothing and blends none that would replace what is under it.
 //
-// A cell's kind as the cutting uses it is widened to its eight neighbours:
-// a pixel on a cut samples within a cell of where the cut lies (rounding to
-// whole pixels, linear filtering), so it never reads a texel of another kind
-// than its rectangle's.
+// A cell's kind takes in a margin of texels around it: a pixel on a cut
+// samples within it (rounding to whole pixels, linear filtering), so it never
+// reads a texel of another kind than its rectangle's. Quads that show more
+// texels a pixel than the margin allows are not cut.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
     bool opaque() const { return opaque_; }
     // Texels on a cell's side.
     int cell() const { return cell_; }
-    // Nothing is gained by cutting: no cell is transparent or opaque once widened.
+    // Nothing is gained by cutting: no cell is transparent or opaque.
     bool uniform() const { return uniform_; }
 
     // A rectangle of a quad in target pixels, with its kind.
@@ -49,7 +49,7 @@ private:
 
     int w_ = 0, h_ = 0, cell_ = 16, cols_ = 0, rows_ = 0;
     bool opaque_ = false, uniform_ = true;
-    std::vector<Kind> kinds_;  // widened, rows top first
+    std::vector<Kind> kinds_;  // with their margins, rows top first
 };
 
 }  // namespace engine::gles
