@@ -9,8 +9,9 @@
 
 extern "C" EGLBoolean eglChooseConfig(EGLDisplay dpy, const EGLint* attributes, EGLConfig* configs, EGLint size,
                                       EGLint* count) {
-    static auto real = reinterpret_cast<EGLBoolean (*)(EGLDisplay, const EGLint*, EGLConfig*, EGLint, EGLint*)>(
-        dlsym(RTLD_NEXT, "eglChooseConfig"));
+    void* f = dlsym(RTLD_NEXT, "eglChooseConfig");
+    if (!f) f = dlsym(dlopen("libEGL.so.1", RTLD_NOW | RTLD_GLOBAL), "eglChooseConfig");  // loaded late (a JVM)
+    static auto real = reinterpret_cast<EGLBoolean (*)(EGLDisplay, const EGLint*, EGLConfig*, EGLint, EGLint*)>(f);
     std::vector<EGLint> asked;
     for (const EGLint* a = attributes; a && *a != EGL_NONE; a += 2) {
         EGLint value = a[1];

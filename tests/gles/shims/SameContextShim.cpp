@@ -14,9 +14,14 @@ EGLContext latest = EGL_NO_CONTEXT;
 EGLContext fake() { return reinterpret_cast<EGLContext>(&theAddress); }
 EGLContext realOf(EGLContext c) { return c == fake() ? latest : c; }
 
+// The library's own function: the next definition after ours, or, where the
+// library is not among those loaded at start (a JVM loads it late, with the
+// program's libraries), from the library itself.
 template <typename F>
 F next(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+    void* f = dlsym(RTLD_NEXT, name);
+    if (!f) f = dlsym(dlopen("libEGL.so.1", RTLD_NOW | RTLD_GLOBAL), name);
+    return reinterpret_cast<F>(f);
 }
 
 }  // namespace
