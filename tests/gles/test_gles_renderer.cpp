@@ -5,7 +5,11 @@
 // the touch path. Every test ends with no GL error left behind.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -445,6 +449,38 @@ TEST_F(GlesRendererTest, ASteadyFrameUploadsNothing) {
     EXPECT_EQ(gl().frameStats().uploadedBytes, 0u);
     rt->release();
     text->release();
+}
+
+// A picture file that proves broken when first drawn is bad input from
+// outside: one Warn line naming it, nothing drawn, the frame goes on.
+TEST_F(GlesRendererTest, ABrokenPictureIsOneWarnLineAndDrawsNothing) {
+    char dir[] = "/tmp/gles-broken-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/broken.png";
+    // A PNG header of 64 x 64 pixels and nothing after it.
+    const uint8_t head[33] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                              0, 0, 0, 64, 0, 0, 0, 64, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
+    Texture* broken = gl().createTextureFromPng(file, {}, 64, 64);
+    ASSERT_NE(broken, nullptr);
+    Log::startCapture();
+    Log::takeCaptured();
+    for (int i = 0; i < 2; ++i) {
+        gl().setClearColor(Color4B{10, 20, 30, 255});
+        gl().beginFrame();
+        draw(gl(), broken, quad(0, 0, 480, 320));
+        gl().endFrame();
+    }
+    const std::vector<LogEntry> lines = Log::takeCaptured();
+    std::string all;
+    for (const LogEntry& e : lines) all += std::string(1, Log::priorityLetter(e.priority)) + " " + e.text + "\n";
+    ASSERT_EQ(lines.size(), 1u) << all;
+    EXPECT_EQ(lines[0].priority, kBadInputSeverity);
+    EXPECT_NE(lines[0].text.find(file), std::string::npos) << lines[0].text;
+    EXPECT_TRUE(near(pixel(gl().readSurface(), 100, 100), {10, 20, 30, 255}, 0)) << "nothing drawn";
+    broken->release();
+    std::remove(file.c_str());
+    rmdir(dir);
 }
 
 // A new context after the old one died: the same picture from the same
