@@ -304,8 +304,9 @@ TEST(SmallTextureLimit, TheShareAndEveryTransitionDrawAt2560x1600) {
     EXPECT_TRUE(gltest::samePictureWithinAPixel(scaled, decoded, 2)) << "the share shows the main screen";
 
     ASSERT_EQ(gl.size(), software.size());
+    // Plainly the same, or within the pixels a coarser target's texel strays by.
     for (size_t i = 0; i < gl.size(); ++i)
-        EXPECT_TRUE(gltest::samePictureWithinAPixel(software[i], gl[i], 3))
+        EXPECT_TRUE(gltest::samePicture(software[i], gl[i]) || gltest::samePictureWithinAPixel(software[i], gl[i], 3))
             << "transition " << i / 3 << " at " << i % 3 + 1 << "/4";
     EXPECT_EQ(gltest::pendingGlErrors(), 0);
     EXPECT_EQ(target.gl->frameStats().glErrors, 0);

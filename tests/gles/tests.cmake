@@ -22,18 +22,24 @@ foreach(shim SameContextShim TextureLimitShim Rgb565Shim)
   add_library(${shim} SHARED ${GLES_TEST_DIR}/shims/${shim}.cpp)
   target_link_libraries(${shim} PRIVATE PkgConfig::GLES ${CMAKE_DL_LIBS})
 endforeach()
+# A shim ahead of an ASan runtime: the sanitizer's own checks stay as the
+# test command sets them.
+set(GLES_SHIM_ENV ${GLES_TEST_ENV})
+if(SANITIZE)
+  list(APPEND GLES_SHIM_ENV "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1")
+endif()
 # A new context at the old one's address: the renderer's own tests, and a
-# level after three losses.
+# level after its context is lost.
 add_test(NAME gles_same_address_context
          COMMAND gles_tests --gtest_filter=SameAddressContext.*:GlesScreens.ALevelAfterAContextLossLooksAsBefore)
 set_tests_properties(gles_same_address_context PROPERTIES TIMEOUT 300
-                     ENVIRONMENT "${GLES_TEST_ENV};LD_PRELOAD=$<TARGET_FILE:SameContextShim>")
+                     ENVIRONMENT "${GLES_SHIM_ENV};LD_PRELOAD=$<TARGET_FILE:SameContextShim>")
 add_test(NAME gles_small_texture_limit COMMAND gles_tests --gtest_filter=SmallTextureLimit.*)
 set_tests_properties(gles_small_texture_limit PROPERTIES TIMEOUT 600
-                     ENVIRONMENT "${GLES_TEST_ENV};LD_PRELOAD=$<TARGET_FILE:TextureLimitShim>;SHIM_MAX_TEXTURE_SIZE=2048")
+                     ENVIRONMENT "${GLES_SHIM_ENV};LD_PRELOAD=$<TARGET_FILE:TextureLimitShim>;SHIM_MAX_TEXTURE_SIZE=2048")
 add_test(NAME gles_rgb565_surface COMMAND gles_tests --gtest_filter=Rgb565Surface.*)
 set_tests_properties(gles_rgb565_surface PROPERTIES TIMEOUT 300
-                     ENVIRONMENT "${GLES_TEST_ENV};LD_PRELOAD=$<TARGET_FILE:Rgb565Shim>")
+                     ENVIRONMENT "${GLES_SHIM_ENV};LD_PRELOAD=$<TARGET_FILE:Rgb565Shim>")
 
 # The hosts with the GL renderer: headless `--renderer gles` against software,
 # and the play command's window under Xvfb drawn through GL.
