@@ -348,6 +348,53 @@ TEST_F(GlesRendererTest, PicturesOfAnySizeSampleLikeTheSoftwareRenderer) {
     }
 }
 
+// A picture mostly transparent, with islands of opaque, half-transparent and
+// detailed texels: under alpha or additive blending only the parts that show
+// are filled, at any scale and mirrored, and the picture is the software one.
+TEST_F(GlesRendererTest, PicturesWithTransparentPartsAreFilledOnlyWhereTheyShow) {
+    const Image islands = bench::paintImage(240, 160, [](int x, int y, uint8_t* p) {
+        const int cx = x % 80 - 40, cy = y % 80 - 40;
+        const bool inside = cx * cx + cy * cy < 18 * 18 || (x > 200 && y < 12);
+        p[0] = uint8_t(x * 37 + y * 11);
+        p[1] = uint8_t((x ^ y) * 53);
+        p[2] = uint8_t(y * 29 + 7);
+        p[3] = !inside ? 0 : cx > 8 ? 255 : uint8_t(60 + (x * 7 + y * 13) % 190);
+    });
+    struct Case {
+        const char* name;
+        Rect at;
+        bool mirrored;
+        BlendMode blend;
+    };
+    const Case cases[] = {
+        {"at its size", Rect(30, 40, 120, 80), false, BlendMode::Alpha},
+        {"enlarged", Rect(10, 10, 190, 127), false, BlendMode::Alpha},
+        {"reduced", Rect(200, 150, 84, 56), false, BlendMode::Alpha},
+        {"mirrored", Rect(220, 20, 150, 100), true, BlendMode::Alpha},
+        {"additive", Rect(60, 120, 160, 107), false, BlendMode::Additive},
+    };
+    for (const Case& c : cases) {
+        double blended = 0;
+        Both both = drawBoth(*target, [&](Renderer& r) {
+            Pictures pics(r);
+            Texture* ground = pics.add(smooth(120, 80));
+            Texture* picture = pics.add(islands);
+            r.beginFrame();
+            draw(r, ground, quad(0, 0, 480, 320), BlendMode::Alpha);
+            const float x = c.at.origin.x, y = c.at.origin.y, w = c.at.size.width, h = c.at.size.height;
+            draw(r, picture, c.mirrored ? quad(x, y, w, h, Color4B{}, 1, 0, 0, 1) : quad(x, y, w, h), c.blend);
+            r.endFrame();
+            if (&r == target->gl.get()) blended = target->gl->frameStats().blendedPixels;
+        });
+        EXPECT_TRUE(gltest::samePicture(both.software, both.gl)) << c.name;
+        // The ground's alpha is below 255 (blended whole); the islands take
+        // about a sixth of the picture's quad, widened by their cells.
+        const double ground = double(kW) * kH, quadPixels = c.at.size.width * c.at.size.height * 4;
+        EXPECT_GT(blended - ground, 0.05 * quadPixels) << c.name;
+        EXPECT_LT(blended - ground, 0.5 * quadPixels) << c.name;
+    }
+}
+
 // A turned triangle over a window-sized picture at one texel a pixel shows
 // every pixel's own texel: the picture's coordinates written in its colours
 // come back where they were (the software renderer's triangles stray by one
