@@ -41,6 +41,14 @@ add_test(NAME gles_rgb565_surface COMMAND gles_tests --gtest_filter=Rgb565Surfac
 set_tests_properties(gles_rgb565_surface PROPERTIES TIMEOUT 300
                      ENVIRONMENT "${GLES_SHIM_ENV};LD_PRELOAD=$<TARGET_FILE:Rgb565Shim>")
 
+# The shaders as OpenGL ES 2.0 takes them (GLSL ES 1.00), checked by glslang.
+find_program(GLSLANG_VALIDATOR glslangValidator)
+if(GLSLANG_VALIDATOR)
+  add_test(NAME gles_shaders_es100
+           COMMAND /usr/bin/python3 ${GLES_TEST_DIR}/check_shaders.py ${GLSLANG_VALIDATOR}
+                   ${CMAKE_SOURCE_DIR}/engine/render/gles/GlesRenderer.cpp)
+endif()
+
 # The hosts with the GL renderer: headless `--renderer gles` against software,
 # and the play command's window under Xvfb drawn through GL.
 if(TARGET hidden-objects)  # host_test_app comes from tests/host
