@@ -395,6 +395,52 @@ TEST_F(GlesRendererTest, PicturesWithTransparentPartsAreFilledOnlyWhereTheyShow)
     }
 }
 
+// An opaque picture over a whole target hides what was drawn into it before:
+// that is not filled, back to the last draw that showed the target's picture
+// (which must still show what the target held then). The picture is the one
+// drawn without the hidden parts, to the bit.
+TEST_F(GlesRendererTest, AnOpaqueQuadOverAWholeTargetLeavesOutWhatItHides) {
+    Pictures pics(gl());
+    Texture* ground = pics.add(checker(120, 80));
+    Texture* cover = pics.add(checker(60, 40));
+    Texture* small = pics.add(smooth(50, 30));
+    Texture* junk = pics.add(smooth(90, 60));
+    Texture* rt = gl().createRenderTarget(kW / 2, kH / 2);
+    ASSERT_NE(rt, nullptr);
+    auto frame = [&](bool withHidden, bool coverTarget = true) {
+        gl().beginFrame();
+        if (withHidden) draw(gl(), junk, quad(10, 10, 300, 200));
+        draw(gl(), ground, quad(0, 0, 480, 320));
+        gl().pushTarget(rt, true, Color4B{0, 0, 0, 0});
+        draw(gl(), small, quad(20, 20, 200, 120));
+        gl().popTarget();
+        draw(gl(), rt, quad(0, 0, 240, 160));  // shows the target as it is now
+        if (coverTarget) {
+            gl().pushTarget(rt, false, Color4B{});
+            if (withHidden) draw(gl(), junk, quad(0, 0, 400, 300));
+            draw(gl(), cover, quad(0, 0, 480, 320));  // the whole target
+            gl().popTarget();
+            draw(gl(), rt, quad(240, 160, 240, 160));
+        }
+        gl().endFrame();
+        return std::make_pair(gl().readSurface(), gl().frameStats());
+    };
+    const auto plain = frame(false);
+    const auto hidden = frame(true);
+    EXPECT_EQ(hidden.first.rgba, plain.first.rgba);
+    EXPECT_DOUBLE_EQ(hidden.second.blendedPixels, plain.second.blendedPixels) << "the hidden draws are not filled";
+    EXPECT_DOUBLE_EQ(hidden.second.opaquePixels, plain.second.opaquePixels);
+    EXPECT_EQ(hidden.second.drawCalls, plain.second.drawCalls);
+    // The first showing of the target (the bottom left quarter) shows what it
+    // held then, as in a frame that never covers it.
+    const Image before = frame(false, false).first;
+    long differ = 0;
+    for (int y = kH / 2; y < kH; ++y)
+        for (int x = 0; x < kW / 2; ++x) differ += !(pixel(before, x, y) == pixel(plain.first, x, y));
+    EXPECT_EQ(differ, 0) << "pixels of the target's first showing";
+    rt->release();
+}
+
 // A turned triangle over a window-sized picture at one texel a pixel shows
 // every pixel's own texel: the picture's coordinates written in its colours
 // come back where they were (the software renderer's triangles stray by one

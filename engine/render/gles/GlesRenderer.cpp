@@ -123,6 +123,8 @@ struct Command {
     GLint filter = GL_NEAREST;
     BlendMode blend = BlendMode::Alpha;
     uint32_t first = 0, quads = 0;
+    GLuint into = 0;    // the framebuffer drawn into
+    double fill = 0;    // pixels it fills (the frame's figures)
 };
 
 // Pixels a quad fills (its two triangles, 0-1-2 and 0-2-3), at most the
@@ -546,7 +548,7 @@ struct GlesRenderer::Impl {
         bindLevel();
         Command& last = commands.back();
         if (last.kind == Command::Draw && last.tex == tex && last.blend == blend && last.filter == filter &&
-            last.quads < uint32_t(kMaxQuads))
+            last.quads < uint32_t(kMaxQuads) && last.first + last.quads == uint32_t(verts.size() / 4))
             return;
         Command c;
         c.kind = Command::Draw;
@@ -555,6 +557,8 @@ struct GlesRenderer::Impl {
         c.blend = blend;
         c.filter = filter;
         c.first = uint32_t(verts.size() / 4);
+        TexData* t = currentTarget();
+        c.into = t ? t->fbo : 0;
         commands.push_back(c);
         d->queued = true;
     }
@@ -587,6 +591,23 @@ struct GlesRenderer::Impl {
         const double fill = quadFill(px, py, bx0, by0, bx1, by1);
         if (blend == BlendMode::None) stats.opaquePixels += fill;
         else stats.blendedPixels += fill;
+        commands.back().fill += fill;
+    }
+
+    // An opaque quad is about to cover the whole current target: what was
+    // drawn into it before is hidden and need not be filled, back to the
+    // last draw that read the target's picture (that one saw it as it was).
+    void dropHidden() {
+        TexData* t = currentTarget();
+        const GLuint into = t ? t->fbo : 0, picture = t ? t->tex : 0;
+        for (auto c = commands.rbegin(); c != commands.rend(); ++c) {
+            if (c->kind != Command::Draw || !c->quads) continue;
+            if (picture && c->tex == picture) break;
+            if (c->into != into) continue;
+            (c->blend == BlendMode::None ? stats.opaquePixels : stats.blendedPixels) -= c->fill;
+            c->quads = 0;
+            c->fill = 0;
+        }
     }
 
     void setBlend(BlendMode b) {
@@ -1101,6 +1122,13 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
             onPixels = false;
         }
         g[size_t(i)] = GVertex{x, y, u, tv, v.color.r, v.color.g, v.color.b, v.color.a};
+    }
+
+    // Opaque over the whole target, unclipped: what it hides is not drawn.
+    if (onPixels && mode == BlendMode::None && !l.hasClip) {
+        const float x0 = std::min({sx[0], sx[1], sx[2], sx[3]}), x1 = std::max({sx[0], sx[1], sx[2], sx[3]});
+        const float y0 = std::min({sy[0], sy[1], sy[2], sy[3]}), y1 = std::max({sy[0], sy[1], sy[2], sy[3]});
+        if (x0 <= 0 && y0 <= 0 && x1 >= float(impl.targetWidth()) && y1 >= float(impl.targetHeight())) impl.dropHidden();
     }
 
     // An axis-aligned quad of a picture with transparent parts, blended so
