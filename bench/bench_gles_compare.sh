@@ -9,8 +9,8 @@
 # Usage: bench_gles_compare.sh [BEFORE_BENCH [AFTER_BENCH [TURNS]]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-before=${1:-/work/main/build/bench_gles}
-after=${2:-$here/build/bench_gles}
+before=$(realpath "${1:-/work/main/build/bench_gles}")
+after=$(realpath "${2:-$here/build/bench_gles}")
 turns=${3:-5}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 # With LP_NUM_THREADS=0 llvmpipe rasterises on the drawing thread itself, so

@@ -7,8 +7,8 @@ namespace engine::gles {
 
 namespace {
 // Cells of at least this many texels, at most this many a side.
-constexpr int kMinCell = 8;
-constexpr int kMaxCells = 128;
+constexpr int kMinCell = 16;
+constexpr int kMaxCells = 64;
 // Texels around a cell that count as its own: a pixel on a cut reads at
 // most this far beyond it.
 constexpr int kMargin = 2;
