@@ -1,17 +1,23 @@
-// Level 1 in play through the OpenGL ES 2.0 renderer (Mesa's llvmpipe on a
-// surfaceless EGL pbuffer, no GPU) against the software renderer, in one run.
-// The game is started as a host starts it, Level 1 opened, and frames of
-// 1/60 s run (scheduler, actions, drawing); a GL frame ends with glFinish, as
-// a buffer swap would wait for the picture.
+// Level 1 through the OpenGL ES 2.0 renderer on Mesa's llvmpipe (a
+// surfaceless EGL pbuffer, no GPU): the game is started as a host starts it,
+// Level 1 opened, and frames of 1/60 s run (scheduler, actions, drawing); a
+// GL frame ends with glFinish, as a buffer swap would wait for the picture.
 //
 // Prints, each on a line of its own:
 //   draw calls in a Level 1 frame against the texture changes of its draw
 //     order (target: at most the changes plus two)
 //   texture bytes uploaded in a steady frame (target 0)
-//   a Level 1 frame through GL / through the software renderer (wall clock:
-//     llvmpipe draws on several threads), and the picture difference.
+//   for a Level 1 frame and for the pause overlay: the fill with blending
+//     and without, in screens, vertex buffer re-specifications and draw calls
+//   the engine's frame against a raw replay of the same frame's GL calls
+//     (bench_gles_replay.h), timed in turns in this process: the floor the
+//     machine allows, so the ratio says what the engine adds, not how loaded
+//     the machine is; with the process CPU time, LP_NUM_THREADS and the load
+//     average beside it
+//   the picture difference against the software renderer.
 #include <GLES2/gl2.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,8 +28,11 @@
 #include "GameHost.h"
 #include "Globals.h"
 #include "ScreenRegistry.h"
+#include "LevelScene.h"
 #include "bench/BenchSupport.h"
+#include "bench/bench_gles_replay.h"
 #include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
 #include "engine/host/EglOffscreen.h"
 #include "engine/host/SdlPictures.h"
 #include "engine/render/gles/GlesRenderer.h"
@@ -143,6 +152,16 @@ struct Gl {
     std::unique_ptr<CountingRenderer> counting;
 };
 
+// What the GL renderer did in one frame.
+struct FrameFigures {
+    double blendedScreens = -1, opaqueScreens = -1;
+    int bufferUploads = -1, drawCalls = -1;
+    static FrameFigures of(const GlesRenderer::Stats& s) {
+        const double screen = double(bench::kSurfaceWidth) * bench::kSurfaceHeight;
+        return FrameFigures{s.blendedPixels / screen, s.opaquePixels / screen, s.bufferUploads, s.drawCalls};
+    }
+};
+
 // One game at a time; the GL one first, then the software one.
 struct Run {
     std::unique_ptr<Gl> gl;
@@ -151,6 +170,7 @@ struct Run {
     // Measured on the GL side.
     int drawCalls = -1, textureChanges = -1;
     long long steadyUpload = -1, firstUpload = -1;
+    FrameFigures level, paused;
     Image glPicture, softwarePicture;
 
     void useGl() {
@@ -165,6 +185,7 @@ struct Run {
         drawCalls = gl->gl->frameStats().drawCalls;
         textureChanges = gl->counting->textureChanges;
         steadyUpload = (long long)gl->gl->frameStats().uploadedBytes;
+        level = FrameFigures::of(gl->gl->frameStats());
         glPicture = gl->gl->readSurface();
     }
     void useSoftware() {
@@ -178,11 +199,36 @@ struct Run {
         for (int i = 0; i < 4; ++i) game->frame();
         softwarePicture = software->readSurface();
     }
+    // The level's pause button tapped; the overlay settled.
+    void pause() {
+        auto* lv = dynamic_cast<LevelScene*>(Director::shared().getRunningScene()->getChildren().front());
+        if (!lv || !lv->pauseButton()) {
+            std::fprintf(stderr, "no pause button in %s\n", kLevelClass);
+            std::exit(2);
+        }
+        const Rect box = lv->pauseButton()->boundingBox();
+        const Point at = GLView::shared().windowToSurface(Point(box.minX() + box.size.width / 2, box.minY() + box.size.height / 2));
+        TouchDispatcher::shared().touchDown(0, at);
+        game->frame();
+        TouchDispatcher::shared().touchUp(0, at);
+        for (int i = 0; i < 60; ++i) game->frame();
+    }
 };
 
 Run& run() {
     static Run* r = new Run();  // kept to the end: textures die with the process
     return *r;
+}
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double wallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 void BM_GlesLevelFrame(benchmark::State& state) {
@@ -197,13 +243,74 @@ void BM_GlesLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GlesLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-void BM_SoftwareLevelFrame(benchmark::State& state) {
+// The engine's frame and the raw replay of one frame of it, in turns.
+struct Turns {
+    double engineWall = 0, rawWall = 0, engineCpu = 0, rawCpu = 0;
+    long long n = 0;
+};
+Turns& turns() {
+    static Turns t;
+    return t;
+}
+
+void BM_GlesEngineAgainstRawReplay(benchmark::State& state) {
+    Run& r = run();
+    r.useGl();
+    r.game->frame();
+    glFinish();
+    bench::replay::start();
+    r.game->frame();
+    bench::replay::stop();
+    glFinish();
+    Turns& t = turns();
+    for (auto _ : state) {
+        double w0 = wallSeconds(), c0 = processSeconds();
+        r.game->frame();
+        glFinish();
+        double w1 = wallSeconds(), c1 = processSeconds();
+        bench::replay::play();
+        glFinish();
+        double w2 = wallSeconds(), c2 = processSeconds();
+        t.engineWall += w1 - w0, t.rawWall += w2 - w1;
+        t.engineCpu += c1 - c0, t.rawCpu += c2 - c1;
+        ++t.n;
+    }
+    if (r.game->sceneName() != kLevelClass) state.SkipWithError("the level is no longer running");
+    state.counters["replayed_calls"] = double(bench::replay::calls.size());
+}
+BENCHMARK(BM_GlesEngineAgainstRawReplay)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The pause overlay over the level, through GL: its figures only.
+void BM_GlesPausedFrame(benchmark::State& state) {
+    Run& r = run();
+    r.useGl();
+    if (r.paused.drawCalls < 0) {
+        r.pause();
+        r.game->frame();
+        r.paused = FrameFigures::of(r.gl->gl->frameStats());
+    }
+    for (auto _ : state) {
+        r.game->frame();
+        glFinish();
+    }
+}
+BENCHMARK(BM_GlesPausedFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+void BM_SoftwareLevelPicture(benchmark::State& state) {
     Run& r = run();
     r.useSoftware();
     for (auto _ : state) r.game->frame();
     if (r.game->sceneName() != kLevelClass) state.SkipWithError("the level is no longer running");
 }
-BENCHMARK(BM_SoftwareLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_SoftwareLevelPicture)->Unit(benchmark::kMillisecond)->MinTime(0.1)->UseRealTime();
+
+void printFigures(const char* what, const FrameFigures& f, double blendedTarget) {
+    if (f.drawCalls < 0) return;
+    std::printf("%s: blended fill %.2f screens (target <= %.1f)%s, opaque fill %.2f screens, %d vertex buffer "
+                "re-specifications, %d draw calls\n",
+                what, f.blendedScreens, blendedTarget, f.blendedScreens <= blendedTarget ? "" : "  ** over target **",
+                f.opaqueScreens, f.bufferUploads, f.drawCalls);
+}
 
 }  // namespace
 
@@ -219,8 +326,10 @@ int main(int argc, char** argv) {
     GLView::shared().setDesignResolutionSize(480, 320, GLView::Policy::ExactFit);
     GLView::shared().setFrameSize(bench::kSurfaceWidth, bench::kSurfaceHeight);
 
+    const double cpu0 = processSeconds();
     bench::RecordingReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
+    const double cpu = processSeconds() - cpu0;
 
     Run& r = run();
     if (r.drawCalls >= 0) {
@@ -230,11 +339,21 @@ int main(int argc, char** argv) {
         std::printf("texture bytes uploaded in a steady frame: %lld (target 0)%s\n", r.steadyUpload,
                     r.steadyUpload == 0 ? "" : "  ** over target **");
     }
-    if (reporter.has("BM_GlesLevelFrame") && reporter.has("BM_SoftwareLevelFrame")) {
-        const double gl = reporter["BM_GlesLevelFrame"].real, sw = reporter["BM_SoftwareLevelFrame"].real;
-        std::printf("level frame GL (llvmpipe) / software, wall clock: %.3f (%.2f ms vs %.2f ms)\n", gl / sw, gl * 1e3,
-                    sw * 1e3);
+    printFigures("level frame", r.level, 2.3);
+    printFigures("paused frame", r.paused, 3.4);
+    const Turns& t = turns();
+    if (t.n > 0) {
+        const double ratio = t.engineWall / t.rawWall;
+        std::printf("level frame engine / raw replay, wall clock: %.3f (target <= 1.1)%s (%.2f ms vs %.2f ms; CPU "
+                    "time %.2f ms vs %.2f ms; %lld turns)\n",
+                    ratio, ratio <= 1.1 ? "" : "  ** over target **", t.engineWall / double(t.n) * 1e3,
+                    t.rawWall / double(t.n) * 1e3, t.engineCpu / double(t.n) * 1e3, t.rawCpu / double(t.n) * 1e3, t.n);
     }
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) < 0) load[0] = load[1] = load[2] = -1;
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("process CPU time %.2f s; LP_NUM_THREADS=%s; load average %.2f %.2f %.2f\n", cpu,
+                threads ? threads : "(unset: one llvmpipe thread a core)", load[0], load[1], load[2]);
     if (!r.glPicture.rgba.empty() && !r.softwarePicture.rgba.empty())
         std::printf("picture difference GL vs software: %.3f of 255 per channel (target < 2)\n",
                     bench::meanAbsDiff(r.glPicture, r.softwarePicture));

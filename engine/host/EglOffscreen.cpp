@@ -103,6 +103,22 @@ EglOffscreen::~EglOffscreen() {
 
 bool EglOffscreen::makeCurrent() { return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE; }
 
+bool EglOffscreen::resize(int widthPixels, int heightPixels) {
+    if (widthPixels <= 0 || heightPixels <= 0) return false;
+    const EGLint attributes[] = {EGL_WIDTH, widthPixels, EGL_HEIGHT, heightPixels, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(display_, config_, attributes);
+    if (surface == EGL_NO_SURFACE) return false;
+    if (eglMakeCurrent(display_, surface, surface, context_) != EGL_TRUE) {
+        eglDestroySurface(display_, surface);
+        return false;
+    }
+    eglDestroySurface(display_, surface_);
+    surface_ = surface;
+    width_ = widthPixels;
+    height_ = heightPixels;
+    return true;
+}
+
 void EglOffscreen::releaseCurrent() { eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
 
 }  // namespace engine

@@ -20,6 +20,10 @@ public:
     EglOffscreen& operator=(const EglOffscreen&) = delete;
 
     bool makeCurrent();
+    // A new pbuffer of widthPixels x heightPixels in place of the old one,
+    // current with the same context (a surface made anew at another size,
+    // the context kept). False, with the old surface kept, when EGL cannot.
+    bool resize(int widthPixels, int heightPixels);
     void releaseCurrent();  // no context current on this thread
     int width() const { return width_; }
     int height() const { return height_; }

@@ -12,20 +12,57 @@
 
 namespace engine::host {
 
+namespace {
+
+// What the offscreen renderer draws on, kept with it.
+struct Offscreen {
+    std::unique_ptr<EglOffscreen> egl;  // none while the surface is lost
+    std::unique_ptr<SdlPictures> pictures;
+};
+// The one of this process (the headless host makes one renderer).
+Offscreen* gOffscreen = nullptr;
+GlesRenderer* gOffscreenRenderer = nullptr;
+
+}  // namespace
 
 GlesRenderer* makeOffscreenGlRenderer(int widthPixels, int heightPixels, std::string& error) {
     setenv("EGL_PLATFORM", "surfaceless", 0);
-    std::unique_ptr<EglOffscreen> egl = EglOffscreen::create(widthPixels, heightPixels, error);
-    if (!egl) return nullptr;
-    auto pictures = std::make_unique<SdlPictures>(widthPixels, heightPixels);
-    std::unique_ptr<GlesRenderer> gl = GlesRenderer::create(widthPixels, heightPixels, pictures.get());
+    auto kept = std::make_shared<Offscreen>();
+    kept->egl = EglOffscreen::create(widthPixels, heightPixels, error);
+    if (!kept->egl) return nullptr;
+    kept->pictures = std::make_unique<SdlPictures>(widthPixels, heightPixels);
+    std::unique_ptr<GlesRenderer> gl = GlesRenderer::create(widthPixels, heightPixels, kept->pictures.get());
     if (!gl) {
         error = "the GL renderer cannot start on the pbuffer";
         return nullptr;
     }
-    gl->keepAlive(std::shared_ptr<EglOffscreen>(egl.release()));
-    gl->keepAlive(std::shared_ptr<SdlPictures>(pictures.release()));
-    return gl.release();
+    gOffscreen = kept.get();
+    gl->keepAlive(kept);
+    gOffscreenRenderer = gl.release();
+    return gOffscreenRenderer;
+}
+
+void loseOffscreenGlSurface(GlesRenderer& renderer) {
+    if (&renderer == gOffscreenRenderer && gOffscreen) gOffscreen->egl.reset();
+}
+
+bool remakeOffscreenGlSurface(GlesRenderer& renderer, int widthPixels, int heightPixels, std::string& error) {
+    if (&renderer != gOffscreenRenderer || !gOffscreen) {
+        error = "not the offscreen GL renderer";
+        return false;
+    }
+    Offscreen& o = *gOffscreen;
+    if (!o.egl) {
+        o.egl = EglOffscreen::create(widthPixels, heightPixels, error);
+        if (!o.egl) return false;
+    } else if ((o.egl->width() != widthPixels || o.egl->height() != heightPixels) &&
+               !o.egl->resize(widthPixels, heightPixels)) {
+        error = "no pbuffer of that size";
+        return false;
+    }
+    o.pictures->setSurfacePixels(widthPixels, heightPixels);
+    renderer.surfaceCreated(widthPixels, heightPixels);
+    return true;
 }
 
 GlesRenderer* makeWindowGlRenderer(SDL_Window* window, std::string& error) {

@@ -18,6 +18,13 @@ namespace engine::host {
 // this thread and kept until the process ends. nullptr, with why in error,
 // when EGL cannot make one.
 GlesRenderer* makeOffscreenGlRenderer(int widthPixels, int heightPixels, std::string& error);
+// The offscreen renderer's surface as a device's comes and goes: lost, its
+// context and pbuffer are destroyed (every GL name of ours dies with them);
+// at the next renderer initialisation a new context is made, or, when none
+// was lost, a pbuffer of the new size for the same context. False, with why
+// in error, when EGL cannot.
+void loseOffscreenGlSurface(GlesRenderer& renderer);
+bool remakeOffscreenGlSurface(GlesRenderer& renderer, int widthPixels, int heightPixels, std::string& error);
 
 // An OpenGL ES 2.0 context on the window (made with SDL_WINDOW_OPENGL), the
 // GL renderer on it presenting by buffer swaps, kept until the process ends.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/audio/Audio.h"
@@ -109,9 +110,18 @@ private:
     int error_ = 0;
 };
 
+// The renderer's surface as a device's comes and goes: lost (a GL context
+// and its surface die), then made again at a size, where the renderer
+// initialisation follows.
+struct SurfaceLife {
+    std::function<void()> lose;
+    std::function<bool(int w, int h, std::string& error)> remake;
+};
+
 class ScriptRunner {
 public:
-    ScriptRunner(HostGame& game, Renderer& renderer) : game_(game), renderer_(renderer) {}
+    ScriptRunner(HostGame& game, Renderer& renderer, SurfaceLife surface)
+        : game_(game), renderer_(renderer), surface_(std::move(surface)) {}
 
     // Returns false for quit.
     bool run(const Command& c, std::string& error) {
@@ -151,6 +161,12 @@ private:
             {"pause", "pause", "the app goes to the background (live touches are cancelled)", 0, 0,
              &ScriptRunner::pause},
             {"resume", "resume", "the app comes back to the foreground", 0, 0, &ScriptRunner::resume},
+            {"surface-lost", "surface-lost",
+             "the surface goes away (live touches are cancelled); with GL its context dies with it", 0, 0,
+             &ScriptRunner::surfaceLost},
+            {"init", "init W H",
+             "the renderer initialisation again on a surface of W x H pixels (a new GL context after surface-lost)",
+             2, 2, &ScriptRunner::init},
             {"seed", "seed N", "seeds the random source", 1, 1, &ScriptRunner::seed},
             {"screenshot", "screenshot FILE", "draws the running scene and saves FILE as PNG", 1, 1,
              &ScriptRunner::screenshot},
@@ -224,6 +240,29 @@ private:
         return true;
     }
 
+    bool surfaceLost(const Command& c, std::string& error) {
+        TouchDispatcher::shared().cancelAll();
+        surface_.lose();
+        game_.handleCommand(c.name, c.args, error);
+        return true;
+    }
+
+    bool init(const Command& c, std::string& error) {
+        long long w = 0, h = 0;
+        if (!parseInt(c.args[0], w) || !parseInt(c.args[1], h) || w <= 0 || h <= 0 || w > kMaxTextureSide ||
+            h > kMaxTextureSide) {
+            error = "init needs a width and a height in pixels (1 to " + std::to_string(kMaxTextureSide) + ")";
+            return true;
+        }
+        std::string why;
+        if (!surface_.remake(int(w), int(h), why)) {
+            error = "no " + c.args[0] + "x" + c.args[1] + " surface: " + why;
+            return true;
+        }
+        game_.surfaceCreated(int(w), int(h));
+        return true;
+    }
+
     bool seed(const Command& c, std::string& error) {
         long long n = 0;
         if (!parseInt(c.args[0], n)) {
@@ -274,6 +313,7 @@ private:
 
     HostGame& game_;
     Renderer& renderer_;
+    SurfaceLife surface_;
 };
 
 // Opens the script (stdin when none is named). Returns -1 with a message when
@@ -327,14 +367,18 @@ int runHeadless(const Options& options, HostGame& game) {
     // Textures may be released by static destructors after this returns, so the
     // renderer stays alive until the process ends.
     static Renderer* keptRenderer = nullptr;
+    SurfaceLife surface;
     if (options.renderer == "gles") {
         std::string why;
-        keptRenderer = makeOffscreenGlRenderer(options.surfaceWidth, options.surfaceHeight, why);
-        if (!keptRenderer) {
+        GlesRenderer* gl = makeOffscreenGlRenderer(options.surfaceWidth, options.surfaceHeight, why);
+        if (!gl) {
             std::fprintf(stderr, "error: no OpenGL ES 2.0 pbuffer %dx%d: %s\n", options.surfaceWidth,
                          options.surfaceHeight, why.c_str());
             return 2;
         }
+        keptRenderer = gl;
+        surface.lose = [gl] { loseOffscreenGlSurface(*gl); };
+        surface.remake = [gl](int w, int h, std::string& error) { return remakeOffscreenGlSurface(*gl, w, h, error); };
     } else {
         std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createOffscreen(options.surfaceWidth, options.surfaceHeight);
         if (!renderer) {
@@ -342,7 +386,14 @@ int runHeadless(const Options& options, HostGame& game) {
                          options.surfaceHeight);
             return 2;
         }
-        keptRenderer = renderer.release();
+        SdlRenderer* software = renderer.release();
+        keptRenderer = software;
+        surface.lose = [] {};  // a software surface outlives the GL one
+        surface.remake = [software](int w, int h, std::string& error) {
+            if (software->resizeOffscreen(w, h)) return true;
+            error = "the software renderer cannot make it";
+            return false;
+        };
     }
     setRenderer(keptRenderer);
     static RecordingAudioEngine recording;
@@ -354,7 +405,7 @@ int runHeadless(const Options& options, HostGame& game) {
     game.surfaceCreated(options.surfaceWidth, options.surfaceHeight);
     director.setDrawingEnabled(false);  // the game's start must not turn drawing on
 
-    ScriptRunner runner(game, *keptRenderer);
+    ScriptRunner runner(game, *keptRenderer, std::move(surface));
     LineReader reader(scriptFd, kMaxScriptLine);
     std::string line;
     int lineNumber = 0;

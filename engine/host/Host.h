@@ -98,6 +98,8 @@ inline constexpr size_t kMaxScriptLine = 1024 * 1024;
 //   tap X Y                          touch 0 down at window point (X, Y), a frame, up, a frame
 //   down|move|up|cancel ID X Y       one touch phase, no frame
 //   back | pause | resume            back key; app to the background / foreground
+//   surface-lost                     the surface (and a GL renderer's context) goes away
+//   init W H                         the renderer initialisation on a W x H surface
 //   seed N                           seeded random source
 //   screenshot FILE                  draws the running scene and saves FILE (PNG)
 //   dump                             one JSON object on one line of stdout, flushed

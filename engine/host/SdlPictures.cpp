@@ -30,9 +30,11 @@ void SdlPictures::setSurfacePixels(int width, int height) {
 }
 
 bool SdlPictures::decodeFile(const std::string& path, Image& out) {
-    if (!sdl_) return false;
-    out = readAndDrop(*sdl_, sdl_->createTextureFromFile(path));
-    return out.width > 0 && out.height > 0;
+    // The software renderer's decoder, without its log line: the GL renderer
+    // says what it could not draw.
+    std::vector<uint8_t> bytes;
+    return FileUtils::readAsset(path, bytes) && image::decodePng(bytes.data(), bytes.size(), out) && out.width > 0 &&
+           out.height > 0;
 }
 
 Size SdlPictures::measureText(const std::string& text, const TextStyle& style) {

@@ -56,6 +56,27 @@ class HeadlessRenderer(unittest.TestCase):
                 self.assertLess(mean, 2, scene)
                 self.assertLessEqual(share, 0.005, scene)
 
+    def test_a_new_surface_reaches_either_renderer(self):
+        """`surface-lost` and `init W H` as a device's: screenshots at the new size, the
+        same picture from a new GL context as from the software renderer."""
+        from PIL import Image
+        sizes = ((1920, 1080), (800, 1280))
+        for renderer in ("software", "gles"):
+            script = "open MainScreenScene\nwait 1.5\n"
+            for w, h in sizes:
+                script += "surface-lost\ninit %d %d\nframes 1\nscreenshot %s/%dx%d-%s.png\n" % (
+                    w, h, self.work, w, h, renderer)
+            code, err = headless(self.work, script, "--renderer", renderer)
+            self.assertEqual(code, 0, err)
+        for w, h in sizes:
+            with Image.open("%s/%dx%d-software.png" % (self.work, w, h)) as sw, \
+                    Image.open("%s/%dx%d-gles.png" % (self.work, w, h)) as gl:
+                self.assertEqual(sw.size, (w, h))
+                self.assertEqual(gl.size, (w, h))
+                mean, share = measure(sw, gl)
+                self.assertLess(mean, 2, "%dx%d" % (w, h))
+                self.assertLessEqual(share, 0.005, "%dx%d" % (w, h))
+
     def test_an_unknown_renderer_is_refused_with_one_line(self):
         code, err = headless(self.work, "quit\n", "--renderer", "vulkan")
         self.assertEqual(code, 2)

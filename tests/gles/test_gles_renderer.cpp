@@ -5,7 +5,11 @@
 // the touch path. Every test ends with no GL error left behind.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -344,6 +348,99 @@ TEST_F(GlesRendererTest, PicturesOfAnySizeSampleLikeTheSoftwareRenderer) {
     }
 }
 
+// A picture mostly transparent, with islands of opaque, half-transparent and
+// detailed texels: under alpha or additive blending only the parts that show
+// are filled, at any scale and mirrored, and the picture is the software one.
+TEST_F(GlesRendererTest, PicturesWithTransparentPartsAreFilledOnlyWhereTheyShow) {
+    const Image islands = bench::paintImage(240, 160, [](int x, int y, uint8_t* p) {
+        const int cx = x % 80 - 40, cy = y % 80 - 40;
+        const bool inside = cx * cx + cy * cy < 18 * 18 || (x > 200 && y < 12);
+        p[0] = uint8_t(x * 37 + y * 11);
+        p[1] = uint8_t((x ^ y) * 53);
+        p[2] = uint8_t(y * 29 + 7);
+        p[3] = !inside ? 0 : cx > 8 ? 255 : uint8_t(60 + (x * 7 + y * 13) % 190);
+    });
+    struct Case {
+        const char* name;
+        Rect at;
+        bool mirrored;
+        BlendMode blend;
+    };
+    const Case cases[] = {
+        {"at its size", Rect(30, 40, 120, 80), false, BlendMode::Alpha},
+        {"enlarged", Rect(10, 10, 190, 127), false, BlendMode::Alpha},
+        {"reduced", Rect(200, 150, 84, 56), false, BlendMode::Alpha},
+        {"mirrored", Rect(220, 20, 150, 100), true, BlendMode::Alpha},
+        {"additive", Rect(60, 120, 160, 107), false, BlendMode::Additive},
+    };
+    for (const Case& c : cases) {
+        double blended = 0;
+        Both both = drawBoth(*target, [&](Renderer& r) {
+            Pictures pics(r);
+            Texture* ground = pics.add(smooth(120, 80));
+            Texture* picture = pics.add(islands);
+            r.beginFrame();
+            draw(r, ground, quad(0, 0, 480, 320), BlendMode::Alpha);
+            const float x = c.at.origin.x, y = c.at.origin.y, w = c.at.size.width, h = c.at.size.height;
+            draw(r, picture, c.mirrored ? quad(x, y, w, h, Color4B{}, 1, 0, 0, 1) : quad(x, y, w, h), c.blend);
+            r.endFrame();
+            if (&r == target->gl.get()) blended = target->gl->frameStats().blendedPixels;
+        });
+        EXPECT_TRUE(gltest::samePicture(both.software, both.gl)) << c.name;
+        // The ground's alpha is below 255 (blended whole); the islands take
+        // about a sixth of the picture's quad, widened by their cells.
+        const double ground = double(kW) * kH, quadPixels = c.at.size.width * c.at.size.height * 4;
+        EXPECT_GT(blended - ground, 0.05 * quadPixels) << c.name;
+        EXPECT_LT(blended - ground, 0.5 * quadPixels) << c.name;
+    }
+}
+
+// An opaque picture over a whole target hides what was drawn into it before:
+// that is not filled, back to the last draw that showed the target's picture
+// (which must still show what the target held then). The picture is the one
+// drawn without the hidden parts, to the bit.
+TEST_F(GlesRendererTest, AnOpaqueQuadOverAWholeTargetLeavesOutWhatItHides) {
+    Pictures pics(gl());
+    Texture* ground = pics.add(checker(120, 80));
+    Texture* cover = pics.add(checker(60, 40));
+    Texture* small = pics.add(smooth(50, 30));
+    Texture* junk = pics.add(smooth(90, 60));
+    Texture* rt = gl().createRenderTarget(kW / 2, kH / 2);
+    ASSERT_NE(rt, nullptr);
+    auto frame = [&](bool withHidden, bool coverTarget = true) {
+        gl().beginFrame();
+        if (withHidden) draw(gl(), junk, quad(10, 10, 300, 200));
+        draw(gl(), ground, quad(0, 0, 480, 320));
+        gl().pushTarget(rt, true, Color4B{0, 0, 0, 0});
+        draw(gl(), small, quad(20, 20, 200, 120));
+        gl().popTarget();
+        draw(gl(), rt, quad(0, 0, 240, 160));  // shows the target as it is now
+        if (coverTarget) {
+            gl().pushTarget(rt, false, Color4B{});
+            if (withHidden) draw(gl(), junk, quad(0, 0, 400, 300));
+            draw(gl(), cover, quad(0, 0, 480, 320));  // the whole target
+            gl().popTarget();
+            draw(gl(), rt, quad(240, 160, 240, 160));
+        }
+        gl().endFrame();
+        return std::make_pair(gl().readSurface(), gl().frameStats());
+    };
+    const auto plain = frame(false);
+    const auto hidden = frame(true);
+    EXPECT_EQ(hidden.first.rgba, plain.first.rgba);
+    EXPECT_DOUBLE_EQ(hidden.second.blendedPixels, plain.second.blendedPixels) << "the hidden draws are not filled";
+    EXPECT_DOUBLE_EQ(hidden.second.opaquePixels, plain.second.opaquePixels);
+    EXPECT_EQ(hidden.second.drawCalls, plain.second.drawCalls);
+    // The first showing of the target (the bottom left quarter) shows what it
+    // held then, as in a frame that never covers it.
+    const Image before = frame(false, false).first;
+    long differ = 0;
+    for (int y = kH / 2; y < kH; ++y)
+        for (int x = 0; x < kW / 2; ++x) differ += !(pixel(before, x, y) == pixel(plain.first, x, y));
+    EXPECT_EQ(differ, 0) << "pixels of the target's first showing";
+    rt->release();
+}
+
 // A turned triangle over a window-sized picture at one texel a pixel shows
 // every pixel's own texel: the picture's coordinates written in its colours
 // come back where they were (the software renderer's triangles stray by one
@@ -445,6 +542,38 @@ TEST_F(GlesRendererTest, ASteadyFrameUploadsNothing) {
     EXPECT_EQ(gl().frameStats().uploadedBytes, 0u);
     rt->release();
     text->release();
+}
+
+// A picture file that proves broken when first drawn is bad input from
+// outside: one Warn line naming it, nothing drawn, the frame goes on.
+TEST_F(GlesRendererTest, ABrokenPictureIsOneWarnLineAndDrawsNothing) {
+    char dir[] = "/tmp/gles-broken-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/broken.png";
+    // A PNG header of 64 x 64 pixels and nothing after it.
+    const uint8_t head[33] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                              0, 0, 0, 64, 0, 0, 0, 64, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
+    Texture* broken = gl().createTextureFromPng(file, {}, 64, 64);
+    ASSERT_NE(broken, nullptr);
+    Log::startCapture();
+    Log::takeCaptured();
+    for (int i = 0; i < 2; ++i) {
+        gl().setClearColor(Color4B{10, 20, 30, 255});
+        gl().beginFrame();
+        draw(gl(), broken, quad(0, 0, 480, 320));
+        gl().endFrame();
+    }
+    const std::vector<LogEntry> lines = Log::takeCaptured();
+    std::string all;
+    for (const LogEntry& e : lines) all += std::string(1, Log::priorityLetter(e.priority)) + " " + e.text + "\n";
+    ASSERT_EQ(lines.size(), 1u) << all;
+    EXPECT_EQ(lines[0].priority, kBadInputSeverity);
+    EXPECT_NE(lines[0].text.find(file), std::string::npos) << lines[0].text;
+    EXPECT_TRUE(near(pixel(gl().readSurface(), 100, 100), {10, 20, 30, 255}, 0)) << "nothing drawn";
+    broken->release();
+    std::remove(file.c_str());
+    rmdir(dir);
 }
 
 // A new context after the old one died: the same picture from the same

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GlesGameRun.h"
 #include "GlesSupport.h"
 #include "LevelScene.h"
 #include "ScreenRegistry.h"
@@ -33,31 +34,9 @@ constexpr int kW = 1280, kH = 800;  // the hosts' default surface
 // Window points of design points (1024 x 768 on the 480 x 320 window).
 Point design(float x, float y) { return Point(x * 480 / 1024.0f, y * 320 / 768.0f); }
 
-// The game on a renderer: launched, drawing off until a picture is wanted.
-struct GameRun {
-    explicit GameRun(Renderer& r) {
-        GameHarness::Config config;
-        config.launch = false;
-        config.surfaceWidth = kW;
-        config.surfaceHeight = kH;
-        game = std::make_unique<GameHarness>(config);
-        setRenderer(&r);
-        game->launch();
-        Random::seed(7);  // after the harness's reset: the same picks on both renderers
-        Director::shared().setDrawingEnabled(false);
-    }
-    ~GameRun() {
-        game.reset();
-        Random::useSystem();
-    }
-    // The next frame drawn, read back.
-    Image picture(Renderer& r) {
-        Director::shared().setDrawingEnabled(true);
-        game->frame();
-        Director::shared().setDrawingEnabled(false);
-        return r.readSurface();
-    }
-    std::unique_ptr<GameHarness> game;
+// The game on a renderer, launched at the hosts' default surface.
+struct GameRun : gltest::GameRun {
+    explicit GameRun(Renderer& r) : gltest::GameRun(r, kW, kH) {}
 };
 
 using Pictures = std::map<std::string, Image>;

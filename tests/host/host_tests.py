@@ -243,7 +243,7 @@ class Script(unittest.TestCase):
         rows = [line for line in p.stdout.splitlines() if line and not line.startswith("(others)")]
         usages = {line.split()[0]: line[:28].rstrip() for line in rows}
         self.assertEqual(set(usages), {"wait", "frames", "tap", "down", "move", "up", "cancel", "back", "pause",
-                                       "resume", "seed", "screenshot", "dump", "help", "quit"})
+                                       "resume", "surface-lost", "init", "seed", "screenshot", "dump", "help", "quit"})
         names = sorted(usages)
         code, _, err = run("".join(name + " 1 2 3 4\n" for name in names))
         self.assertEqual(code, 1)

@@ -1,5 +1,5 @@
 // OpenGL ES 2.0 implementation of the renderer. See GlesRenderer.h for the
-// mapping, batching, sources and filtering.
+// mapping, batching, sources, filtering and context changes.
 #include "engine/render/gles/GlesRenderer.h"
 
 #include <EGL/egl.h>
@@ -13,12 +13,16 @@
 
 #include "engine/render/PixelMapping.h"
 #include "engine/render/RenderTargetStack.h"
+#include "engine/render/gles/PictureCover.h"
 
 namespace engine {
 
 namespace {
 
 constexpr const char* kTag = "engine";
+
+// Quads a draw call may take: the static index buffer's, whose indices are 16 bits.
+constexpr int kMaxQuads = 16384;
 
 void* eglContextQuery() { return reinterpret_cast<void*>(eglGetCurrentContext()); }
 
@@ -59,6 +63,10 @@ struct GVertex {
 // Where a texture's pixels come from when GL needs them (again).
 enum class Source : uint8_t { File, Image, Text, Target, White };
 
+// Pixel formats a render target is tried in, best first: ES 2.0 promises
+// none of them renderable as a texture, so the framebuffer decides.
+constexpr GLenum kTargetTypes[] = {GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_SHORT_5_5_5_1};
+
 // Backend data behind Texture::handle.
 struct TexData {
     void* owner = nullptr;  // the renderer's Impl; nullptr once it is gone
@@ -68,11 +76,15 @@ struct TexData {
     std::string text;       // Text
     TextStyle style;
     float textScale = 1;
-    int pw = 0, ph = 0;     // pixel size of the GL texture
+    int w = 0, h = 0;       // the Texture's size in pixels
+    int pw = 0, ph = 0;     // the GL texture's: a render target's may be fewer (the GPU's limits)
     GLuint tex = 0;         // 0: not made in the current context
     GLuint fbo = 0;         // render targets
+    GLenum pixelType = GL_UNSIGNED_BYTE;  // render targets: the format their framebuffer took
     GLint filter = GL_NEAREST;
     bool failed = false;    // the source gave nothing; logged once
+    bool queued = false;    // drawn by a command not yet sent to GL
+    gles::PictureCover cover;  // pictures: where they show, found at the first upload
 };
 
 TexData* dataOf(Texture* t) { return t ? static_cast<TexData*>(t->handle) : nullptr; }
@@ -93,6 +105,44 @@ GLuint compile(GLenum kind, const char* source) {
     return s;
 }
 
+// What a frame asks of GL, kept in order until the frame's end (or a
+// read-back) sends it after one upload of the frame's vertices.
+struct Command {
+    enum Kind : uint8_t { Bind, Clear, Draw } kind = Draw;
+    // Bind: the framebuffer, viewport, scissor, mapping and dithering of a target.
+    GLuint fbo = 0;
+    int viewW = 0, viewH = 0;
+    bool scissor = false, dither = false;
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    float map[4] = {0, 0, 0, 0};
+    // Clear.
+    Color4B color;
+    // Draw: quads [first, first + quads) of the frame's vertices (four each).
+    GLuint tex = 0;
+    TexData* data = nullptr;
+    GLint filter = GL_NEAREST;
+    BlendMode blend = BlendMode::Alpha;
+    uint32_t first = 0, quads = 0;
+    GLuint into = 0;    // the framebuffer drawn into
+    double fill = 0;    // pixels it fills (the frame's figures)
+};
+
+// Pixels a quad fills (its two triangles, 0-1-2 and 0-2-3), at most the
+// part of its bounding box inside bounds.
+double quadFill(const float* px, const float* py, float bx0, float by0, float bx1, float by1) {
+    auto tri = [&](int a, int b, int c) {
+        return std::fabs((px[b] - px[a]) * (py[c] - py[a]) - (px[c] - px[a]) * (py[b] - py[a])) * 0.5;
+    };
+    const double area = tri(0, 1, 2) + tri(0, 2, 3);
+    const float x0 = std::min({px[0], px[1], px[2], px[3]}), x1 = std::max({px[0], px[1], px[2], px[3]});
+    const float y0 = std::min({py[0], py[1], py[2], py[3]}), y1 = std::max({py[0], py[1], py[2], py[3]});
+    const double box = double(x1 - x0) * double(y1 - y0);
+    if (box <= 0) return 0;
+    const double inside = double(std::max(0.0f, std::min(x1, bx1) - std::max(x0, bx0))) *
+                          double(std::max(0.0f, std::min(y1, by1) - std::max(y0, by0)));
+    return area * std::min(1.0, inside / box);
+}
+
 }  // namespace
 
 struct GlesRenderer::Impl {
@@ -106,19 +156,22 @@ struct GlesRenderer::Impl {
     GLint locPos = -1, locUv = -1, locColor = -1, locMap = -1, locTex = -1;
     bool broken = false;  // the program could not be made; logged once
     Texture* white = nullptr;
+    // The context's limits (0: not asked yet) and whether its surface has
+    // fewer than 8 bits a channel (RGB565: dithered).
+    int maxTexture = 0, maxTargetW = 0, maxTargetH = 0;
+    bool surfaceLowBits = false;
 
     RenderTargetStack targets;
-    bool levelBound = false;  // framebuffer, viewport and scissor match targets.current()
+    bool levelBound = false;  // a Bind for targets.current() is in the commands
 
-    // The batch waiting to go out.
+    // The frame's commands and vertices, waiting to go out.
+    std::vector<Command> commands;
     std::vector<GVertex> verts;
-    std::vector<uint16_t> idx;
-    GLuint batchTex = 0;
-    BlendMode batchBlend = BlendMode::Alpha;
-    GLint batchFilter = GL_NEAREST;
-    TexData* batchData = nullptr;
-    // Blend state last set in GL (-1 unknown).
-    int glBlend = -1;
+    std::vector<GVertex> scratch;
+    // GL state last set (-1 unknown).
+    int glBlend = -1, glDither = -1;
+
+    bool inFrame = false, verifiedInFrame = false;
 
     Stats stats;
     std::unordered_set<TexData*> owned;
@@ -127,7 +180,7 @@ struct GlesRenderer::Impl {
     ~Impl() {
         // Our names belong to the context we made them in; delete them only
         // while it is still current.
-        const bool live = context && query() == context;
+        const bool live = stillOurs();
         for (TexData* d : owned) {
             if (live) releaseGl(d);
             d->owner = nullptr;
@@ -141,15 +194,25 @@ struct GlesRenderer::Impl {
         }
     }
 
+    TexData* currentTarget() const { return dataOf(targets.current().target); }
+
+    // A render target stands for the window from its corner; one the GPU
+    // could not make at full size maps the window onto its fewer pixels.
     PixelMapping mapping() const {
-        return PixelMapping::of(Size(float(outW), float(outH)), targets.current().target != nullptr, targetHeight());
+        TexData* d = currentTarget();
+        PixelMapping m = PixelMapping::of(Size(float(outW), float(outH)), d != nullptr, d ? d->ph : outH);
+        if (d && d->w > 0 && d->h > 0 && (d->pw != d->w || d->ph != d->h)) {
+            m.scaleX *= float(d->pw) / float(d->w);
+            m.scaleY *= float(d->ph) / float(d->h);
+        }
+        return m;
     }
     int targetWidth() const {
-        TexData* d = dataOf(targets.current().target);
+        TexData* d = currentTarget();
         return d ? d->pw : outW;
     }
     int targetHeight() const {
-        TexData* d = dataOf(targets.current().target);
+        TexData* d = currentTarget();
         return d ? d->ph : outH;
     }
 
@@ -174,26 +237,51 @@ struct GlesRenderer::Impl {
     void forgetContext(void* now) {
         if (context) ++stats.contextsLost;
         context = now;
-        for (TexData* d : owned) d->tex = d->fbo = 0;
+        for (TexData* d : owned) {
+            d->tex = d->fbo = 0;
+            d->queued = false;
+        }
         program = vbo = ibo = 0;
         broken = false;
-        glBlend = -1;
+        glBlend = glDither = -1;
+        maxTexture = maxTargetW = maxTargetH = 0;
         levelBound = false;
+        verifiedInFrame = false;
+        commands.clear();
         verts.clear();
-        idx.clear();
-        batchData = nullptr;
     }
 
-    // The same context can come back after the surface did (a later
-    // nativeInit); a context made anew after ours died may even reuse its
-    // address. Our white texture tells which: a new context does not know it.
+    // Whether the current context is the one our names live in. A context
+    // made anew may have the dead one's address (the same thread, a freed
+    // block handed back), so the address alone cannot tell: our program is
+    // made as soon as the renderer is ready and stays in use in its context
+    // for good, while a new context has no such program in use.
+    bool stillOurs() {
+        if (!context || !program || query() != context) return false;
+        if (glIsProgram(program) != GL_TRUE) return false;
+        GLint inUse = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
+        return GLuint(inUse) == program;
+    }
+
+    // Before GL names are deleted: a context that is not ours any more
+    // (found now) keeps its own names. Asked once a frame at most.
+    bool mayDelete() {
+        if (!context || query() != context) return false;
+        if (inFrame && verifiedInFrame) return true;
+        if (!stillOurs()) {
+            forgetContext(context);
+            return false;
+        }
+        verifiedInFrame = inFrame;
+        return true;
+    }
+
+    // The renderer initialisation again: the same context keeps everything.
     void checkContextAfterInit() {
         void* now = query();
         if (!now) return;
-        if (now == context && white) {
-            TexData* w = dataOf(white);
-            if (w && w->tex && glIsTexture(w->tex) == GL_FALSE) forgetContext(now);
-        }
+        if (now == context && !stillOurs()) forgetContext(now);
         ready();
     }
 
@@ -236,15 +324,39 @@ struct GlesRenderer::Impl {
         glUniform1i(locTex, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        // Every draw is of quads: one index buffer for all of them, sent once.
+        std::vector<uint16_t> quadIndices(size_t(kMaxQuads) * 6);
+        for (int q = 0; q < kMaxQuads; ++q) {
+            const uint16_t b = uint16_t(q * 4);
+            const uint16_t six[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
+            std::memcpy(&quadIndices[size_t(q) * 6], six, sizeof six);
+        }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quadIndices.size() * sizeof(uint16_t)), quadIndices.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(GLuint(locPos));
         glEnableVertexAttribArray(GLuint(locUv));
         glEnableVertexAttribArray(GLuint(locColor));
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        glDisable(GL_DITHER);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // What this context can make: textures, and targets as large as a
+        // texture, a renderbuffer and a viewport may all be.
+        GLint most = 0, renderbuffer = 0, viewport[2] = {0, 0};
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+        maxTexture = std::clamp(int(most), 1, kMaxTextureSide);
+        const int target = renderbuffer > 0 ? std::min(maxTexture, int(renderbuffer)) : maxTexture;
+        maxTargetW = viewport[0] > 0 ? std::min(target, int(viewport[0])) : target;
+        maxTargetH = viewport[1] > 0 ? std::min(target, int(viewport[1])) : target;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint bits[3] = {8, 8, 8};
+        glGetIntegerv(GL_RED_BITS, &bits[0]);
+        glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+        glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+        surfaceLowBits = bits[0] < 8 || bits[1] < 8 || bits[2] < 8;
         return true;
     }
 
@@ -261,7 +373,7 @@ struct GlesRenderer::Impl {
         d->fbo = d->tex = 0;
     }
 
-    void upload(TexData* d, int w, int h, const uint8_t* pixels) {
+    void upload(TexData* d, int w, int h, const uint8_t* pixels, GLenum type = GL_UNSIGNED_BYTE) {
         glGenTextures(1, &d->tex);
         glBindTexture(GL_TEXTURE_2D, d->tex);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -269,14 +381,27 @@ struct GlesRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         d->filter = GL_NEAREST;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, type, pixels);
         if (pixels) stats.uploadedBytes += uint64_t(w) * uint64_t(h) * 4;
     }
 
-    bool fits(int w, int h) const {
-        GLint most = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
-        return w > 0 && h > 0 && w <= most && h <= most;
+    bool fits(int w, int h) const { return w > 0 && h > 0 && w <= maxTexture && h <= maxTexture; }
+
+    // A render target's pixels: its Texture's size, or as near as this
+    // context's limits allow with the same shape.
+    void fitTarget(TexData* d) const {
+        d->pw = d->w;
+        d->ph = d->h;
+        if (maxTargetW <= 0 || maxTargetH <= 0 || (d->w <= maxTargetW && d->h <= maxTargetH)) return;
+        const double s = std::min(double(maxTargetW) / d->w, double(maxTargetH) / d->h);
+        d->pw = std::clamp(int(std::floor(d->w * s)), 1, maxTargetW);
+        d->ph = std::clamp(int(std::floor(d->h * s)), 1, maxTargetH);
+    }
+
+    // A picture's pixels go to GL; where it shows is found the first time.
+    void uploadPicture(TexData* d, const Image& img) {
+        if (d->cover.empty()) d->cover = gles::PictureCover::of(img.rgba.data(), img.width, img.height);
+        upload(d, img.width, img.height, img.rgba.data());
     }
 
     // The GL texture, made from its source when this context has none.
@@ -284,27 +409,27 @@ struct GlesRenderer::Impl {
         if (!d || d->owner != this) return 0;
         if (d->tex) return d->tex;
         if (d->failed) return 0;
-        // Making it rebinds the texture and maybe the framebuffer; the batch
-        // binds what it needs when it goes out.
+        // Making it rebinds the texture and maybe the framebuffer; the
+        // commands bind what they need when they go out.
         switch (d->source) {
             case Source::File: {
                 Image img;
                 if (!pictures || !pictures->decodeFile(d->path, img) || img.width != d->pw || img.height != d->ph) {
-                    Log::write(LogPriority::Error, kTag, "undecodable picture: %s", d->path.c_str());
+                    Log::write(kBadInputSeverity, kTag, "undecodable picture: %s", d->path.c_str());
                     d->failed = true;
                     return 0;
                 }
                 if (!fits(img.width, img.height)) break;
-                upload(d, img.width, img.height, img.rgba.data());
+                uploadPicture(d, img);
                 break;
             }
             case Source::Image:
                 if (!fits(d->image.width, d->image.height)) break;
-                upload(d, d->image.width, d->image.height, d->image.rgba.data());
+                uploadPicture(d, d->image);
                 break;
             case Source::Text: {
-                Image img = rasterize(d->text, d->style, d->textScale, d->pw, d->ph);
-                upload(d, img.width, img.height, img.rgba.data());
+                if (!fits(d->pw, d->ph)) break;
+                uploadPicture(d, rasterize(d->text, d->style, d->textScale, d->pw, d->ph));
                 break;
             }
             case Source::White: {
@@ -312,32 +437,41 @@ struct GlesRenderer::Impl {
                 upload(d, 1, 1, px);
                 break;
             }
-            case Source::Target: {
-                if (!fits(d->pw, d->ph)) break;
-                upload(d, d->pw, d->ph, nullptr);
-                glGenFramebuffers(1, &d->fbo);
-                glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d->tex, 0);
-                if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-                    Log::write(LogPriority::Error, kTag, "GL render target %dx%d is incomplete", d->pw, d->ph);
-                    releaseGl(d);
-                    d->failed = true;
-                    levelBound = false;
-                    return 0;
-                }
+            case Source::Target:
+                return makeTarget(d);
+        }
+        if (!d->tex) {
+            Log::write(kBadInputSeverity, kTag, "picture %s%s%dx%d is larger than this GPU's textures (%d)",
+                       d->path.c_str(), d->path.empty() ? "" : " ", d->pw, d->ph, maxTexture);
+            d->failed = true;
+        }
+        return d->tex;
+    }
+
+    // A framebuffer on a texture of the target's pixels, in the first format
+    // the context can draw into; none (0, one line) when it takes none.
+    GLuint makeTarget(TexData* d) {
+        fitTarget(d);
+        levelBound = false;
+        for (GLenum type : kTargetTypes) {
+            upload(d, d->pw, d->ph, nullptr, type);
+            glGenFramebuffers(1, &d->fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d->tex, 0);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+                d->pixelType = type;
                 // Start transparent, like a fresh texture.
                 glDisable(GL_SCISSOR_TEST);
                 glClearColor(0, 0, 0, 0);
                 glClear(GL_COLOR_BUFFER_BIT);
-                levelBound = false;
-                break;
+                return d->tex;
             }
+            releaseGl(d);
         }
-        if (!d->tex) {
-            Log::write(LogPriority::Error, kTag, "picture %dx%d is larger than GL textures may be", d->pw, d->ph);
-            d->failed = true;
-        }
-        return d->tex;
+        glGetError();  // a refused format may leave its error behind
+        ENGINE_LOG("GL render target %dx%d: no format this context can draw into", d->pw, d->ph);
+        d->failed = true;
+        return 0;
     }
 
     // The text's pixels in the w x h pixels its texture was made with. The
@@ -358,23 +492,28 @@ struct GlesRenderer::Impl {
         return box;
     }
 
-    // ------------------------------------------------------------ targets
+    // ------------------------------------------------------------ commands
 
+    // The current target's framebuffer, viewport, clip and mapping, for the
+    // draws that follow.
     void bindLevel() {
         if (levelBound) return;
         const RenderTargetStack::Entry& l = targets.current();
         TexData* d = dataOf(l.target);
-        GLuint fbo = d ? d->fbo : 0;
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        Command c;
+        c.kind = Command::Bind;
+        c.fbo = d ? d->fbo : 0;
         const int tw = targetWidth(), th = targetHeight();
-        glViewport(0, 0, tw, th);
+        c.viewW = tw;
+        c.viewH = th;
         if (l.hasClip) {
-            glEnable(GL_SCISSOR_TEST);
+            c.scissor = true;
             // Render targets are upside down: their row 0 is the top.
-            const int y = d ? l.clip.y : th - (l.clip.y + l.clip.h);
-            glScissor(l.clip.x, y, std::max(0, l.clip.w), std::max(0, l.clip.h));
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+            const PixelRect& r = l.clip;
+            c.sx = r.x;
+            c.sy = d ? r.y : th - (r.y + r.h);
+            c.sw = std::max(0, r.w);
+            c.sh = std::max(0, r.h);
         }
         // Window points to clip space: the mapping's pixels over the target,
         // (x * sx + ox) / tw * 2 - 1; y from the bottom the same, flipped for
@@ -382,18 +521,94 @@ struct GlesRenderer::Impl {
         const PixelMapping m = mapping();
         const float mx = 2 * m.scaleX / float(tw), my = 2 * m.scaleY / float(th);
         const float bx = 2 * m.offsetX / float(tw) - 1.0f, by = 2 * m.offsetY / float(th) - 1.0f;
-        glUniform4f(locMap, mx, d ? -my : my, bx, d ? 1.0f : by);
+        c.map[0] = mx;
+        c.map[1] = d ? -my : my;
+        c.map[2] = bx;
+        c.map[3] = d ? 1.0f : by;
+        // Dithering hides the bands of a surface or target with fewer than 8
+        // bits a channel; with 8 it is off, so pictures are exact everywhere.
+        c.dither = d ? d->pixelType != GL_UNSIGNED_BYTE : surfaceLowBits;
+        commands.push_back(c);
         levelBound = true;
     }
 
-    void clearTarget(Color4B c) {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        levelBound = false;
+    void clearTarget(Color4B color) {
+        bindLevel();
+        Command c;
+        c.kind = Command::Clear;
+        c.color = color;
+        commands.push_back(c);
+        levelBound = false;  // the clear takes the scissor off
     }
 
-    // ------------------------------------------------------------ batches
+    // The draw the next quads go into: the last one when it has this
+    // texture, blend and filter and room left.
+    void join(TexData* d, GLuint tex, BlendMode blend, GLint filter) {
+        if (commands.empty()) levelBound = false;
+        bindLevel();
+        Command& last = commands.back();
+        if (last.kind == Command::Draw && last.tex == tex && last.blend == blend && last.filter == filter &&
+            last.quads < uint32_t(kMaxQuads) && last.first + last.quads == uint32_t(verts.size() / 4))
+            return;
+        Command c;
+        c.kind = Command::Draw;
+        c.tex = tex;
+        c.data = d;
+        c.blend = blend;
+        c.filter = filter;
+        c.first = uint32_t(verts.size() / 4);
+        TexData* t = currentTarget();
+        c.into = t ? t->fbo : 0;
+        commands.push_back(c);
+        d->queued = true;
+    }
+
+    // One quad (corners in order around it) into the current draw.
+    void addQuad(const GVertex& a, const GVertex& b, const GVertex& c, const GVertex& e) {
+        Command& last = commands.back();
+        if (last.quads >= uint32_t(kMaxQuads)) {
+            Command next = last;
+            next.first = uint32_t(verts.size() / 4);
+            next.quads = 0;
+            commands.push_back(next);
+        }
+        verts.push_back(a);
+        verts.push_back(b);
+        verts.push_back(c);
+        verts.push_back(e);
+        ++commands.back().quads;
+    }
+
+    void countFill(BlendMode blend, const float* px, const float* py) {
+        const RenderTargetStack::Entry& l = targets.current();
+        float bx0 = 0, by0 = 0, bx1 = float(targetWidth()), by1 = float(targetHeight());
+        if (l.hasClip) {
+            bx0 = std::max(bx0, float(l.clip.x));
+            by0 = std::max(by0, float(l.clip.y));
+            bx1 = std::min(bx1, float(l.clip.x + l.clip.w));
+            by1 = std::min(by1, float(l.clip.y + l.clip.h));
+        }
+        const double fill = quadFill(px, py, bx0, by0, bx1, by1);
+        if (blend == BlendMode::None) stats.opaquePixels += fill;
+        else stats.blendedPixels += fill;
+        commands.back().fill += fill;
+    }
+
+    // An opaque quad is about to cover the whole current target: what was
+    // drawn into it before is hidden and need not be filled, back to the
+    // last draw that read the target's picture (that one saw it as it was).
+    void dropHidden() {
+        TexData* t = currentTarget();
+        const GLuint into = t ? t->fbo : 0, picture = t ? t->tex : 0;
+        for (auto c = commands.rbegin(); c != commands.rend(); ++c) {
+            if (c->kind != Command::Draw || !c->quads) continue;
+            if (picture && c->tex == picture) break;
+            if (c->into != into) continue;
+            (c->blend == BlendMode::None ? stats.opaquePixels : stats.blendedPixels) -= c->fill;
+            c->quads = 0;
+            c->fill = 0;
+        }
+    }
 
     void setBlend(BlendMode b) {
         if (glBlend == int(b)) return;
@@ -419,41 +634,76 @@ struct GlesRenderer::Impl {
         }
     }
 
-    void flush() {
-        if (idx.empty()) return;
-        if (!program) {
+    // Everything the frame asked so far goes to GL: the vertices in one
+    // upload, then the commands in order.
+    void execute() {
+        if (commands.empty() || !program) {
+            commands.clear();
             verts.clear();
-            idx.clear();
+            levelBound = false;
             return;
         }
-        bindLevel();
-        setBlend(batchBlend);
-        glBindTexture(GL_TEXTURE_2D, batchTex);
-        if (batchData && batchData->filter != batchFilter) {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, batchFilter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, batchFilter);
-            batchData->filter = batchFilter;
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        if (!verts.empty()) {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(GVertex)), verts.data(), GL_STREAM_DRAW);
+            ++stats.bufferUploads;
         }
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(GVertex)), verts.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STREAM_DRAW);
         const GLsizei stride = sizeof(GVertex);
-        glVertexAttribPointer(GLuint(locPos), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-        glVertexAttribPointer(GLuint(locUv), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8));
-        glVertexAttribPointer(GLuint(locColor), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
-        glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, nullptr);
-        ++stats.drawCalls;
+        bool texKnown = false;
+        GLuint bound = 0;
+        for (const Command& c : commands) {
+            switch (c.kind) {
+                case Command::Bind:
+                    glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
+                    glViewport(0, 0, c.viewW, c.viewH);
+                    if (c.scissor) {
+                        glEnable(GL_SCISSOR_TEST);
+                        glScissor(c.sx, c.sy, c.sw, c.sh);
+                    } else {
+                        glDisable(GL_SCISSOR_TEST);
+                    }
+                    glUniform4f(locMap, c.map[0], c.map[1], c.map[2], c.map[3]);
+                    if (glDither != int(c.dither)) {
+                        glDither = int(c.dither);
+                        if (c.dither) glEnable(GL_DITHER);
+                        else glDisable(GL_DITHER);
+                    }
+                    break;
+                case Command::Clear:
+                    glDisable(GL_SCISSOR_TEST);
+                    glClearColor(c.color.r / 255.0f, c.color.g / 255.0f, c.color.b / 255.0f, c.color.a / 255.0f);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    break;
+                case Command::Draw: {
+                    if (!c.quads) break;
+                    setBlend(c.blend);
+                    if (!texKnown || bound != c.tex) {
+                        glBindTexture(GL_TEXTURE_2D, c.tex);
+                        bound = c.tex;
+                        texKnown = true;
+                    }
+                    if (c.data && c.data->filter != c.filter) {
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.filter);
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, c.filter);
+                        c.data->filter = c.filter;
+                    }
+                    const size_t at = size_t(c.first) * 4 * sizeof(GVertex);
+                    glVertexAttribPointer(GLuint(locPos), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at));
+                    glVertexAttribPointer(GLuint(locUv), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at + 8));
+                    glVertexAttribPointer(GLuint(locColor), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                          reinterpret_cast<void*>(at + 16));
+                    glDrawElements(GL_TRIANGLES, GLsizei(c.quads * 6), GL_UNSIGNED_SHORT, nullptr);
+                    ++stats.drawCalls;
+                    break;
+                }
+            }
+        }
+        for (const Command& c : commands)
+            if (c.data) c.data->queued = false;
+        commands.clear();
         verts.clear();
-        idx.clear();
-    }
-
-    // Room for the triangles in the batch of this texture, blend and filter.
-    void join(TexData* d, GLuint tex, BlendMode blend, GLint filter, size_t vertexCount) {
-        const bool same = !idx.empty() && batchTex == tex && batchBlend == blend && batchFilter == filter;
-        if (!same || verts.size() + vertexCount > 65535) flush();
-        batchTex = tex;
-        batchData = d;
-        batchBlend = blend;
-        batchFilter = filter;
+        levelBound = false;
     }
 
     void checkErrors(const char* where) {
@@ -500,7 +750,7 @@ GlesRenderer::~GlesRenderer() {
         TexData* d = dataOf(w);
         if (d) {
             impl_->owned.erase(d);
-            if (d->tex && impl_->context && impl_->query() == impl_->context) impl_->releaseGl(d);
+            if (d->tex && impl_->stillOurs()) impl_->releaseGl(d);
             delete d;
             w->handle = nullptr;
         }
@@ -531,7 +781,7 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create(int widthPixels, int heightPi
     }
     auto* d = new TexData();
     d->source = Source::White;
-    d->pw = d->ph = 1;
+    d->w = d->h = d->pw = d->ph = 1;
     impl.own(d);
     impl.white = new Texture(1, 1);
     impl.white->handle = d;
@@ -551,7 +801,6 @@ void GlesRenderer::setSurfacePixels(int widthPixels, int heightPixels) {
                    impl_->outW, impl_->outH);
         return;
     }
-    impl_->flush();
     impl_->outW = widthPixels;
     impl_->outH = heightPixels;
     impl_->levelBound = false;
@@ -571,8 +820,8 @@ Texture* GlesRenderer::createTextureFromPng(const std::string& name, std::vector
     auto* d = new TexData();
     d->source = Source::File;
     d->path = name;
-    d->pw = width;
-    d->ph = height;
+    d->w = d->pw = width;
+    d->h = d->ph = height;
     impl_->own(d);
     auto* t = new Texture(width, height);
     t->handle = d;
@@ -589,8 +838,8 @@ Texture* GlesRenderer::createTextureFromImage(const Image& image) {
     auto* d = new TexData();
     d->source = Source::Image;
     d->image = image;
-    d->pw = image.width;
-    d->ph = image.height;
+    d->w = d->pw = image.width;
+    d->h = d->ph = image.height;
     impl_->own(d);
     auto* t = new Texture(image.width, image.height);
     t->handle = d;
@@ -613,6 +862,8 @@ Texture* GlesRenderer::createTextureFromText(const std::string& text, const Text
     d->text = text;
     d->style = style;
     d->textScale = scale;
+    d->w = w;
+    d->h = h;
     d->pw = std::clamp(int(std::lround(float(w) * scale)), 1, kMaxTextureSide);
     d->ph = std::clamp(int(std::lround(float(h) * scale)), 1, kMaxTextureSide);
     impl_->own(d);
@@ -627,11 +878,14 @@ void GlesRenderer::destroyTextureHandle(Texture* texture) {
     impl_->targets.forget(texture);
     // The texture may come from an earlier renderer (tests make several).
     if (auto* owner = static_cast<Impl*>(d->owner)) {
-        if (owner->batchData == d) owner->flush();
-        // Delete only in the context the names were made in.
-        if (owner->context && owner->query() == owner->context) owner->releaseGl(d);
+        // Delete only in the context the names were made in, once what the
+        // frame drew with them has gone out.
+        if ((d->tex || d->fbo) && owner->mayDelete()) {
+            if (d->queued) owner->execute();
+            owner->releaseGl(d);
+        }
         owner->owned.erase(d);
-        if (owner->targets.current().target == nullptr) owner->levelBound = false;
+        owner->levelBound = false;
     }
     delete d;
     texture->handle = nullptr;
@@ -642,11 +896,20 @@ Texture* GlesRenderer::createRenderTarget(int widthPixels, int heightPixels) {
         Log::write(LogPriority::Error, kTag, "bad render target size %dx%d", widthPixels, heightPixels);
         return nullptr;
     }
+    Impl& impl = *impl_;
     auto* d = new TexData();
     d->source = Source::Target;
-    d->pw = widthPixels;
-    d->ph = heightPixels;
-    impl_->own(d);
+    d->w = widthPixels;
+    d->h = heightPixels;
+    impl.fitTarget(d);
+    impl.own(d);
+    // Made at once where a context is current: a target it cannot draw into
+    // is refused, so the caller draws without one.
+    if (impl.ready() && !impl.ensure(d)) {
+        impl.owned.erase(d);
+        delete d;
+        return nullptr;
+    }
     auto* t = new Texture(widthPixels, heightPixels);
     t->handle = d;
     return t;
@@ -656,21 +919,28 @@ Texture* GlesRenderer::createRenderTarget(int widthPixels, int heightPixels) {
 
 void GlesRenderer::beginFrame() {
     Impl& impl = *impl_;
+    // What was drawn outside a frame (into a target) goes out first.
+    if (!impl.commands.empty() && impl.ready()) impl.execute();
     impl.stats.drawCalls = 0;
     impl.stats.uploadedBytes = 0;
+    impl.stats.bufferUploads = 0;
+    impl.stats.blendedPixels = impl.stats.opaquePixels = 0;
+    impl.commands.clear();
     impl.verts.clear();
-    impl.idx.clear();
     impl.targets.reset();
     impl.levelBound = false;
+    impl.inFrame = true;
+    impl.verifiedInFrame = false;
     if (!impl.ready()) return;
-    impl.bindLevel();
     impl.clearTarget(clearColor_);
 }
 
 void GlesRenderer::endFrame() {
     Impl& impl = *impl_;
+    impl.inFrame = false;
+    impl.verifiedInFrame = false;
     if (!impl.ready()) return;
-    impl.flush();
+    impl.execute();
     impl.checkErrors("frame end");
     if (present_) present_();
 }
@@ -687,23 +957,22 @@ void GlesRenderer::pushTarget(Texture* target, bool clear, Color4B clearColor) {
         impl.targets.push(target);
         return;
     }
-    impl.flush();
     impl.ensure(d);
     impl.targets.push(target);
     impl.levelBound = false;
     if (!d->fbo) return;  // no framebuffer: the level draws nowhere rather than on the surface
-    impl.bindLevel();
     if (clear) impl.clearTarget(clearColor);
 }
 
 void GlesRenderer::popTarget() {
     Impl& impl = *impl_;
-    if (impl.ready()) impl.flush();
     if (!impl.targets.pop()) {
         ENGINE_ASSERT(false, "popTarget without pushTarget");
         return;
     }
     impl.levelBound = false;
+    // Drawn into a target outside a frame: done now, as it would be at a frame's end.
+    if (!impl.inFrame && impl.targets.current().target == nullptr && impl.ready()) impl.execute();
 }
 
 void GlesRenderer::setClip(const Rect& rect) {
@@ -725,7 +994,6 @@ void GlesRenderer::setClip(const Rect& rect) {
     }
     // The director sets "no clip" every frame: unchanged, the batch goes on.
     if (next.hasClip == l.hasClip && (!next.hasClip || next.clip == l.clip)) return;
-    if (impl.ready()) impl.flush();
     l = next;
     impl.levelBound = false;
 }
@@ -795,6 +1063,11 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
     if (!vertices || vertexCount <= 0 || !indices || indexCount < 3 || vertexCount > 65535) return;
     for (int i = 0; i < indexCount; ++i)
         if (indices[i] < 0 || indices[i] >= vertexCount) return;
+    bool fullOpacity = true;
+    for (int i = 0; i < vertexCount; ++i) {
+        if (!std::isfinite(vertices[i].x) || !std::isfinite(vertices[i].y)) return;  // no finite place: nothing drawn
+        fullOpacity &= vertices[i].color.a == 255;
+    }
     if (!impl.ready()) return;
     const RenderTargetStack::Entry& l = impl.targets.current();
     if (l.target && !dataOf(l.target)->fbo) return;
@@ -808,21 +1081,26 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
         for (int i = 0; i < 4; ++i) px[i] = m.pixelX(vertices[i].x), py[i] = m.pixelY(vertices[i].y);
     const AxisQuad q = axisQuad(px, py, vertices, vertexCount, indexCount, d->pw, d->ph);
     const GLint filter = texture && q.reduced ? GL_LINEAR : GL_NEAREST;
-    impl.join(d, tex, blend, filter, size_t(vertexCount));
-    const uint16_t base = uint16_t(impl.verts.size());
+    // An opaque picture at full opacity replaces what is under it, as in
+    // the software renderer: no blending, so a tile GPU may drop what it hides.
+    const bool alphaLike = blend == BlendMode::Alpha || blend == BlendMode::Premultiplied;
+    const BlendMode mode = texture && alphaLike && fullOpacity && d->cover.opaque() ? BlendMode::None : blend;
+
+    std::vector<GVertex>& g = impl.scratch;
+    g.resize(size_t(vertexCount));
+    float sx[4] = {0, 0, 0, 0}, sy[4] = {0, 0, 0, 0};
+    bool onPixels = q.axis;
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
-        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
-            impl.verts.resize(base);  // no finite place: nothing of it is drawn
-            return;
-        }
         float x = v.x, y = v.y, u = texture ? v.u : 0.5f, tv = texture ? v.v : 0.5f;
         const float vx = m.pixelX(v.x), vy = m.pixelY(v.y);
         if (std::fabs(vx) < 1e7f && std::fabs(vy) < 1e7f) {
             if (q.axis) {
                 // Corners on whole pixels, as the software renderer copies them.
-                x = m.pointX(float(std::lround(vx)));
-                y = m.pointY(float(std::lround(vy)));
+                sx[i] = float(std::lround(vx));
+                sy[i] = float(std::lround(vy));
+                x = m.pointX(sx[i]);
+                y = m.pointY(sy[i]);
                 if (texture && !q.reduced) {
                     // Nearest texels stepped in 16.16 fixed point, as the
                     // software renderer enlarges: the same texel at ties.
@@ -840,11 +1118,90 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
                     tv = std::trunc(v.v * float(d->ph)) / float(d->ph);
                 }
             }
+        } else {
+            onPixels = false;
         }
-        impl.verts.push_back(GVertex{x, y, u, tv, v.color.r, v.color.g, v.color.b,
-                                     v.color.a});
+        g[size_t(i)] = GVertex{x, y, u, tv, v.color.r, v.color.g, v.color.b, v.color.a};
     }
-    for (int i = 0; i < indexCount - indexCount % 3; ++i) impl.idx.push_back(uint16_t(base + indices[i]));
+
+    // Opaque over the whole target, unclipped: what it hides is not drawn.
+    if (onPixels && mode == BlendMode::None && !l.hasClip) {
+        const float x0 = std::min({sx[0], sx[1], sx[2], sx[3]}), x1 = std::max({sx[0], sx[1], sx[2], sx[3]});
+        const float y0 = std::min({sy[0], sy[1], sy[2], sy[3]}), y1 = std::max({sy[0], sy[1], sy[2], sy[3]});
+        if (x0 <= 0 && y0 <= 0 && x1 >= float(impl.targetWidth()) && y1 >= float(impl.targetHeight())) impl.dropHidden();
+    }
+
+    // An axis-aligned quad of a picture with transparent parts, blended so
+    // that those parts change nothing: only the rectangles that show are filled.
+    if (onPixels && texture && (blend == BlendMode::Alpha || blend == BlendMode::Additive) && mode != BlendMode::None &&
+        !d->cover.empty() && !d->cover.uniform()) {
+        const float x0 = std::min({sx[0], sx[1], sx[2], sx[3]}), x1 = std::max({sx[0], sx[1], sx[2], sx[3]});
+        const float y0 = std::min({sy[0], sy[1], sy[2], sy[3]}), y1 = std::max({sy[0], sy[1], sy[2], sy[3]});
+        float uLeft = 0, uRight = 0, vTop = 0, vBottom = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (sx[i] == x0) uLeft = g[size_t(i)].u;
+            if (sx[i] == x1) uRight = g[size_t(i)].u;
+            if (sy[i] == y0) vTop = g[size_t(i)].v;
+            if (sy[i] == y1) vBottom = g[size_t(i)].v;
+        }
+        const std::vector<gles::PictureCover::Piece> pieces =
+            d->cover.cut(int(x0), int(y0), int(x1), int(y1), uLeft * float(d->pw), vTop * float(d->ph),
+                         uRight * float(d->pw), vBottom * float(d->ph), false);
+        if (!pieces.empty()) {
+            impl.join(d, tex, mode, filter);
+            const GVertex& c = g[0];
+            // The quad's own texture coordinates at a pixel line: the GPU
+            // interpolates a piece exactly as it would the whole quad.
+            auto corner = [&](int X, int Y) {
+                const float u = uLeft + (float(X) - x0) / (x1 - x0) * (uRight - uLeft);
+                const float v = vTop + (float(Y) - y0) / (y1 - y0) * (vBottom - vTop);
+                return GVertex{m.pointX(float(X)), m.pointY(float(Y)), u, v, c.r, c.g, c.b, c.a};
+            };
+            for (const gles::PictureCover::Piece& p : pieces) {
+                if (p.kind == gles::PictureCover::Transparent) continue;
+                impl.addQuad(corner(p.x0, p.y0), corner(p.x1, p.y0), corner(p.x1, p.y1), corner(p.x0, p.y1));
+                const float fx[4] = {float(p.x0), float(p.x1), float(p.x1), float(p.x0)};
+                const float fy[4] = {float(p.y0), float(p.y0), float(p.y1), float(p.y1)};
+                impl.countFill(mode, fx, fy);
+            }
+            return;
+        }
+    }
+
+    // Triangles in quads for the static index buffer: two that share an
+    // edge make one, a lone one a quad with its last corner twice (the
+    // second triangle has no area and fills nothing).
+    impl.join(d, tex, mode, filter);
+    const int triangles = indexCount / 3;
+    auto distinct = [](const int* t) { return t[0] != t[1] && t[1] != t[2] && t[0] != t[2]; };
+    for (int t = 0; t < triangles;) {
+        const int* a = indices + 3 * t;
+        int corners[4] = {a[0], a[1], a[2], a[2]};
+        int step = 1;
+        if (t + 1 < triangles && distinct(a) && distinct(a + 3)) {
+            const int* b = a + 3;
+            int shared[2] = {-1, -1}, ownA = -1, ownB = -1, n = 0;
+            for (int i = 0; i < 3; ++i) {
+                const bool inB = a[i] == b[0] || a[i] == b[1] || a[i] == b[2];
+                if (inB && n < 2) shared[n++] = a[i];
+                else if (!inB) ownA = a[i];
+                const bool inA = b[i] == a[0] || b[i] == a[1] || b[i] == a[2];
+                if (!inA) ownB = b[i];
+            }
+            if (n == 2 && ownA >= 0 && ownB >= 0) {
+                corners[0] = shared[0], corners[1] = ownA, corners[2] = shared[1], corners[3] = ownB;
+                step = 2;
+            }
+        }
+        impl.addQuad(g[size_t(corners[0])], g[size_t(corners[1])], g[size_t(corners[2])], g[size_t(corners[3])]);
+        float fx[4], fy[4];
+        for (int i = 0; i < 4; ++i) {
+            fx[i] = m.pixelX(vertices[corners[i]].x);
+            fy[i] = m.pixelY(vertices[corners[i]].y);
+        }
+        impl.countFill(mode, fx, fy);
+        t += step;
+    }
 }
 
 void GlesRenderer::drawSolidQuad(const Point corners[4], Color4B color) {
@@ -865,7 +1222,7 @@ void GlesRenderer::drawSolidQuad(const Point corners[4], Color4B color) {
 Image GlesRenderer::readSurface() {
     Impl& impl = *impl_;
     if (!impl.ready() || impl.outW <= 0 || impl.outH <= 0) return Image{};
-    impl.flush();
+    impl.execute();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     impl.levelBound = false;
     Image img = impl.readBound(impl.outW, impl.outH, true);  // GL's rows run bottom up
@@ -879,7 +1236,7 @@ Image GlesRenderer::readTexture(Texture* texture) {
     if (!d || d->owner != &impl) return Image{};
     if (d->source == Source::Image) return d->image;  // the pixels themselves
     if (!impl.ready()) return Image{};
-    impl.flush();
+    impl.execute();
     if (!impl.ensure(d)) return Image{};
     Image img;
     if (d->fbo) {

@@ -9,9 +9,22 @@
 // framebuffer objects drawn upside down, so that their row 0 is the picture's
 // top row, as in every other texture, and glReadPixels returns them top first.
 //
-// Batching: consecutive draws with the same texture, blend, clip and filter
-// go into one vertex buffer and out as one draw call; anything else (a new
-// target, a read-back, the frame's end) sends what is pending first.
+// Batching: a frame's draws are kept as commands (target, clear, draw) and
+// go to GL at its end, or at a read-back, after one upload of all its
+// vertices. Every draw is of quads, indexed by one static index buffer (a
+// lone triangle is a quad with a corner twice); consecutive draws with the
+// same texture, blend and filter are one draw call.
+//
+// Fill: an opaque picture at full opacity is drawn without blending, as the
+// software renderer draws it; an axis-aligned quad of a picture with
+// transparent parts under alpha or additive blending is cut to the parts of
+// it that show (PictureCover.h), found once when the picture is uploaded.
+//
+// Limits: render targets are made at once in the first pixel format the
+// context can draw into, or refused (nullptr, so callers draw without);
+// one larger than the context's texture, renderbuffer or viewport limits
+// gets as many pixels as they allow, in the same shape, and the window maps
+// onto them.
 //
 // Textures are made in GL when first drawn or read, from their source: a file
 // (decoded again when needed), an image (kept), a text (rasterised again), or
@@ -86,10 +99,13 @@ public:
     bool savePng(const Image& image, const std::string& path) override;
 
     // The renderer initialisation again (nativeInit, a re-made window): the
-    // surface may have a new size, and the current context may be a new one.
+    // surface may have a new size, and the current context may be a new one,
+    // even at the old one's address: it is told by our program, which is in
+    // use in our context from the start and never in a new one.
     // A new context means every GL name of ours died with the old one: they
     // are forgotten (never deleted in the new context) and re-made from their
-    // sources as they are drawn. The same context keeps everything.
+    // sources as they are drawn. The same context keeps everything. Before
+    // names are deleted (a texture released) the same test is made.
     void surfaceCreated(int widthPixels, int heightPixels);
     void setSurfacePixels(int widthPixels, int heightPixels);
     // Colour beginFrame clears to (opaque black by default).
@@ -104,10 +120,13 @@ public:
     struct Stats {
         int drawCalls = 0;              // glDrawElements calls
         uint64_t uploadedBytes = 0;     // texture pixels sent with glTexImage2D
+        int bufferUploads = 0;          // vertex buffer re-specifications (glBufferData)
+        double blendedPixels = 0;       // pixels filled with blending on
+        double opaquePixels = 0;        // pixels filled with blending off
         int contextsLost = 0;           // new contexts seen (cumulative)
         int glErrors = 0;               // errors found at frame ends (cumulative)
     };
-    // Since the last beginFrame for drawCalls and uploadedBytes.
+    // Since the last beginFrame, except the cumulative ones.
     const Stats& frameStats() const;
 
     struct Impl;

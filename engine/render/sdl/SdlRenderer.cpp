@@ -387,6 +387,47 @@ void SdlRenderer::updateOutputSize() {
     impl.copies.setSurfaceSize(impl.outW, impl.outH);
 }
 
+bool SdlRenderer::resizeOffscreen(int widthPixels, int heightPixels) {
+    Impl& impl = *impl_;
+    if (!impl.surface || widthPixels <= 0 || heightPixels <= 0 || widthPixels > kMaxTextureSide ||
+        heightPixels > kMaxTextureSide)
+        return false;
+    if (widthPixels == impl.outW && heightPixels == impl.outH) return true;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, kFormat);
+    SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!r) {
+        Log::write(LogPriority::Error, kTag, "cannot make a %dx%d offscreen surface: %s", widthPixels, heightPixels,
+                   SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
+        return false;
+    }
+    // Every SDL texture belongs to the old renderer; pictures keep their
+    // pixels and go to the new one when drawn.
+    impl.copies.clear();
+    for (Picture* d : impl.owned) {
+        if (d->tex) SDL_DestroyTexture(d->tex);
+        d->tex = nullptr;
+    }
+    SDL_DestroyRenderer(impl.r);
+    SDL_FreeSurface(impl.surface);
+    impl.r = r;
+    impl.surface = surface;
+    impl.outW = widthPixels;
+    impl.outH = heightPixels;
+    impl.copies.setSurfaceSize(widthPixels, heightPixels);
+    probeBlendModes(impl);
+    for (Picture* d : impl.owned) {
+        if (!d->isTarget) continue;
+        d->tex = SDL_CreateTexture(r, kFormat, SDL_TEXTUREACCESS_TARGET, d->pw, d->ph);
+        if (!d->tex) continue;
+        SDL_SetRenderTarget(r, d->tex);
+        impl.clearTarget(Color4B{0, 0, 0, 0});
+    }
+    impl.targets.reset();
+    impl.bindTarget();
+    return true;
+}
+
 const std::string& SdlRenderer::defaultFontPath() { return image::defaultFontPath(); }
 
 // ------------------------------------------------------------------ textures

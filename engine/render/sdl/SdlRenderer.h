@@ -67,6 +67,11 @@ public:
     // The window changed size (desktop host): the picture is stretched over
     // the new output size.
     void updateOutputSize();
+    // An offscreen target made anew at another size (the headless host's
+    // renderer initialisation with a new surface). Pictures are uploaded
+    // again when next drawn; render targets start transparent. False (the
+    // old target kept) for a window renderer or when SDL cannot make it.
+    bool resizeOffscreen(int widthPixels, int heightPixels);
     // Colour beginFrame clears to (opaque black by default).
     void setClearColor(Color4B color) { clearColor_ = color; }
     // Off: every quad goes through SDL_RenderGeometry (for comparisons).
