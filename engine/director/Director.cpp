@@ -299,7 +299,7 @@ void resetEngine() {
     TouchDispatcher::shared().removeAll();
     AutoreleasePool::shared().drain();
     SpriteFrameCache::shared().removeAll();
-    if (rendererOrNull()) TextureCache::shared().removeAll();
+    TextureCache::shared().removeAll();
     GLView::shared().reset();
 }
 

@@ -27,7 +27,38 @@ Renderer* rendererOrNull() { return gRenderer; }
 void setRenderer(Renderer* r) { gRenderer = r; }
 
 Texture::~Texture() {
-    if (handle) renderer().destroyTextureHandle(this);
+    if (renderer_) renderer_->textureGone(this);
+}
+
+Texture* Renderer::newTexture(int width, int height) {
+    auto* t = new Texture(width, height);
+    t->renderer_ = this;
+    made_.insert(t);
+    return t;
+}
+
+void Renderer::textureGone(Texture* texture) {
+    made_.erase(texture);
+    if (texture->handle) destroyTextureHandle(texture);
+}
+
+void Renderer::releaseTextures() {
+    const std::unordered_set<Texture*> live = std::move(made_);
+    made_.clear();
+    for (Texture* t : live) {
+        if (t->handle) destroyTextureHandle(t);
+        t->handle = nullptr;
+        t->renderer_ = nullptr;
+    }
+}
+
+Renderer::~Renderer() {
+    // A backend that did not release its textures first leaves their
+    // handles' memory behind, but never a texture pointing at a dead renderer.
+    for (Texture* t : made_) {
+        t->handle = nullptr;
+        t->renderer_ = nullptr;
+    }
 }
 
 // ------------------------------------------------------------------ files

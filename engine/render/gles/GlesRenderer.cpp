@@ -494,6 +494,7 @@ struct GlesRenderer::Impl {
 GlesRenderer::GlesRenderer() : impl_(std::make_unique<Impl>()) {}
 
 GlesRenderer::~GlesRenderer() {
+    releaseTextures();
     if (impl_->white) {
         Texture* w = impl_->white;
         impl_->white = nullptr;
@@ -574,7 +575,7 @@ Texture* GlesRenderer::createTextureFromPng(const std::string& name, std::vector
     d->pw = width;
     d->ph = height;
     impl_->own(d);
-    auto* t = new Texture(width, height);
+    auto* t = newTexture(width, height);
     t->handle = d;
     t->sourceFile = name;
     return t;
@@ -592,7 +593,7 @@ Texture* GlesRenderer::createTextureFromImage(const Image& image) {
     d->pw = image.width;
     d->ph = image.height;
     impl_->own(d);
-    auto* t = new Texture(image.width, image.height);
+    auto* t = newTexture(image.width, image.height);
     t->handle = d;
     return t;
 }
@@ -616,7 +617,7 @@ Texture* GlesRenderer::createTextureFromText(const std::string& text, const Text
     d->pw = std::clamp(int(std::lround(float(w) * scale)), 1, kMaxTextureSide);
     d->ph = std::clamp(int(std::lround(float(h) * scale)), 1, kMaxTextureSide);
     impl_->own(d);
-    auto* t = new Texture(w, h);
+    auto* t = newTexture(w, h);
     t->handle = d;
     return t;
 }
@@ -647,7 +648,7 @@ Texture* GlesRenderer::createRenderTarget(int widthPixels, int heightPixels) {
     d->pw = widthPixels;
     d->ph = heightPixels;
     impl_->own(d);
-    auto* t = new Texture(widthPixels, heightPixels);
+    auto* t = newTexture(widthPixels, heightPixels);
     t->handle = d;
     return t;
 }

@@ -317,7 +317,7 @@ struct SdlRenderer::Impl {
 // ------------------------------------------------------------------ creation
 
 SdlRenderer::SdlRenderer() : impl_(std::make_unique<Impl>()) {}
-SdlRenderer::~SdlRenderer() = default;
+SdlRenderer::~SdlRenderer() { releaseTextures(); }
 
 SDL_Renderer* SdlRenderer::sdlRenderer() const { return impl_->r; }
 
@@ -400,7 +400,7 @@ Texture* SdlRenderer::createTextureFromPng(const std::string& name, std::vector<
     d->png = std::move(bytes);
     d->pw = width;
     d->ph = height;
-    auto* t = new Texture(width, height);
+    auto* t = newTexture(width, height);
     t->handle = d;
     t->sourceFile = name;
     return t;
@@ -414,7 +414,7 @@ Texture* SdlRenderer::createTextureFromImage(const Image& image) {
     }
     auto* d = new Picture();
     impl_->adopt(d, s);
-    auto* t = new Texture(image.width, image.height);
+    auto* t = newTexture(image.width, image.height);
     t->handle = d;
     return t;
 }
@@ -441,7 +441,7 @@ Texture* SdlRenderer::createTextureFromText(const std::string& text, const TextS
     }
     auto* d = new Picture();
     impl_->adopt(d, box);
-    auto* t = new Texture(w, h);
+    auto* t = newTexture(w, h);
     t->handle = d;
     t->sourceText = text;
     t->sourceStyle = style;
@@ -478,7 +478,7 @@ Texture* SdlRenderer::createRenderTarget(int widthPixels, int heightPixels) {
     d->isTarget = true;
     d->pw = widthPixels;
     d->ph = heightPixels;
-    auto* t = new Texture(widthPixels, heightPixels);
+    auto* t = newTexture(widthPixels, heightPixels);
     t->handle = d;
     // Start transparent, like a fresh texture.
     SDL_SetRenderTarget(impl_->r, tex);
