@@ -14,13 +14,13 @@ namespace engine {
 
 namespace {
 Renderer* gRenderer = nullptr;
+}  // namespace
 
 // Until a host installs a backend, drawing goes nowhere instead of crashing.
 Renderer& fallbackRenderer() {
-    static NullRenderer* r = new NullRenderer();  // never destroyed: textures may outlive statics
+    static NullRenderer* r = new NullRenderer();  // never destroyed (engine/README.md, "Lifetimes")
     return *r;
 }
-}  // namespace
 
 Renderer& renderer() { return gRenderer ? *gRenderer : fallbackRenderer(); }
 Renderer* rendererOrNull() { return gRenderer; }

@@ -143,10 +143,13 @@ private:
 // (kMaxTextureSide, kMaxTexturePixels).
 bool readPngSize(const std::string& path, int& width, int& height);
 
-// The renderer in use. Set by the host at start; never null after that.
+// The renderer in use: the one the host set, else the fallback.
 Renderer& renderer();
-Renderer* rendererOrNull();
+Renderer* rendererOrNull();     // the one the host set, or nullptr
 void setRenderer(Renderer* r);  // not owned
+// A null renderer (NullRenderer.h) for drawing before, or without, a host's:
+// never destroyed, like every engine singleton.
+Renderer& fallbackRenderer();
 
 // Where assets come from and where the game may write (nowhere until the host
 // sets a directory: on a device the working directory is not the app's).

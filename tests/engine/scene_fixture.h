@@ -33,12 +33,7 @@ protected:
         Log::takeCaptured();
     }
     void TearDown() override {
-        AutoreleasePool::shared().drain();
-        TouchDispatcher::shared().removeAll();
-        TextureCache::shared().removeAll();
-        SpriteFrameCache::shared().removeAll();
-        ActionManager::shared().removeAll();
-        Scheduler::shared().removeAll();
+        resetEngine();
         setRenderer(nullptr);
         for (const auto& dir : tempDirs_) std::filesystem::remove_all(dir);
     }
