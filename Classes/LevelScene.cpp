@@ -81,15 +81,6 @@ engine::Label* panelLabel(engine::Node* parent, const std::string& text, const c
 
 // ------------------------------------------------------------------ helpers
 
-PauseScene** LevelScene::pauseGlobal(int n) {
-    static PauseScene** const globals[kN] = {
-        &pause_one,    &pause_two,     &pause_three,    &pause_fourth,   &pause_fifth,
-        &pause_six,    &pause_seven,   &pause_eight,    &pause_nine,     &pause_ten,
-        &pause_eleven, &pause_twelve,  &pause_thirteen, &pause_fourteen, &pause_fifteen};
-    if (n < 1 || n > kN) return nullptr;
-    return globals[n - 1];
-}
-
 engine::Scene* LevelScene::sceneWith(LevelScene* layer) {
     engine::Scene* scene = engine::Scene::create();
     if (layer) scene->addChild(layer, 0);
@@ -427,7 +418,7 @@ void LevelScene::pauseAction() {
         LumoSound::playEffect("Button.ogg");
         LumoTimer::LumoUnschedule(this, engine::scheduleSelector(&LevelScene::display_time));
         PauseScene* overlay = PauseScene::create();
-        *pauseGlobal(row_->number) = overlay;
+        *pauseGlobalOf(row_->number) = overlay;
         if (overlay) addChild(overlay, 500);
     }
     pauseOpen_ = 1;
@@ -437,7 +428,7 @@ void LevelScene::onBackKey() {
     if (pauseOpen_ == 1) {
         // The global may still name an overlay of an earlier level scene, long
         // gone: compare addresses before touching it.
-        PauseScene* overlay = *pauseGlobal(row_->number);
+        PauseScene* overlay = *pauseGlobalOf(row_->number);
         bool wasShown = false;
         for (engine::Node* child : getChildren()) {
             if (child == static_cast<engine::Node*>(overlay)) {

@@ -1,6 +1,6 @@
 // The fifteen level classes. Each is LevelScene with its own number and name;
-// the level selection, the result screens and the pause overlay reach them
-// through these names (Level7Scene::scene(), Level7Scene::display_time).
+// the level selection and the result screens reach them
+// through these names (Level7Scene::scene()).
 #pragma once
 
 #include "LevelScene.h"

@@ -25,20 +25,6 @@ MenuItem* stillHeld(const Menu* menu, MenuItem* item) {
 
 }  // namespace
 
-LumoScrollingMenu* LumoScrollingMenu::create(MenuItem* first, ...) {
-    va_list rest;
-    va_start(rest, first);
-    LumoScrollingMenu* menu = createWithItems(first, rest);
-    va_end(rest);
-    return menu;
-}
-
-LumoScrollingMenu* LumoScrollingMenu::createWithItems(MenuItem* first, va_list rest) {
-    return createWithArray(lumo_menu::itemsFromList(first, rest));
-}
-
-LumoScrollingMenu* LumoScrollingMenu::create() { return createWithArray(nullptr); }
-
 LumoScrollingMenu* LumoScrollingMenu::createWithArray(Array* items) {
     auto* menu = new LumoScrollingMenu();
     if (!menu->initWithArray(items)) {
