@@ -229,8 +229,7 @@ bool LevelScene::hitsHintButton(const Point& p) const {
 
 void LevelScene::onTouchesBegan(const engine::TouchSet& touches) {
     if (touches.empty()) return;
-    const Point gl = engine::Director::shared().convertToGL(touches.front()->locationInView());
-    const Point p = convertToNodeSpace(gl);
+    const Point p = convertToNodeSpace(touches.front()->location());
 
     if (pauseButton_->boundingBox().containsPoint(p))
         pauseAction();

@@ -35,6 +35,8 @@ public:
 
     // Window size in points (the design resolution).
     Size getWinSize() const;
+    // Surface pixels to window points and back, by the GL view. A touch's
+    // window point is Touch::location(), the same conversion.
     Point convertToGL(Point surfacePixels) const;
     Point convertToUI(Point windowPoints) const;
 
