@@ -451,12 +451,10 @@ Texture* SdlRenderer::createTextureFromText(const std::string& text, const TextS
 void SdlRenderer::destroyTextureHandle(Texture* texture) {
     Picture* d = pictureOf(texture);
     if (!d) return;
+    // Only the renderer that made a texture is asked (Texture::madeBy).
     impl_->targets.forget(texture);
-    // The texture may come from an earlier renderer (tests make several).
-    if (auto* owner = static_cast<Impl*>(d->owner)) {
-        owner->dropGpu(d);
-        owner->owned.erase(d);
-    }
+    impl_->dropGpu(d);
+    impl_->owned.erase(d);
     if (d->pixels) SDL_FreeSurface(d->pixels);
     delete d;
     texture->handle = nullptr;
