@@ -80,13 +80,14 @@ Texture* Renderer::createTextureFromFile(const std::string& name) {
 }
 
 namespace {
+// Never destroyed, as every engine-wide value (engine/README.md, "Lifetimes").
 std::string& assetsDirRef() {
-    static std::string dir = "Resources/";
-    return dir;
+    static auto* dir = new std::string("Resources/");
+    return *dir;
 }
 std::string& writableDirRef() {
-    static std::string dir;  // none until the host gives one
-    return dir;
+    static auto* dir = new std::string();  // none until the host gives one
+    return *dir;
 }
 std::string withSlash(const std::string& dir) {
     if (dir.empty() || dir.back() == '/') return dir;
