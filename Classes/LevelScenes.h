@@ -11,15 +11,7 @@ public:
     static constexpr int kNumber = N;
     static engine::Scene* scene() { return sceneWith(create()); }
     // Set up and autoreleased; nullptr when the layer cannot be set up.
-    static Self* create() {
-        auto* layer = new Self();
-        if (!layer->init()) {
-            delete layer;
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
-    }
+    static Self* create() { return engine::createAutoreleased<Self>(); }
 
 protected:
     LevelSceneOf() : LevelScene(N) {}

@@ -26,15 +26,7 @@ LumoButtonImage* fullScreenItem(engine::Node* parent, const char* file, float dx
 
 }  // namespace
 
-PauseScene* PauseScene::create() {
-    auto* layer = new PauseScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+PauseScene* PauseScene::create() { return engine::createAutoreleased<PauseScene>(); }
 
 bool PauseScene::init() {
     if (!engine::Layer::init()) return false;
