@@ -14,10 +14,6 @@
 #include "engine/jni/EngineNatives.h"
 #include "engine/jni/Jni.h"
 #include "engine/render/Renderer.h"
-#if __has_include("engine/render/NullRenderer.h")
-#include "engine/render/NullRenderer.h"
-#define GAME_HAS_NULL_RENDERER 1
-#endif
 
 namespace {
 
@@ -36,12 +32,7 @@ void storeAdFlag(bool available) {
 // A Java host without a window (or a host that set nothing up) still needs a
 // renderer and a settings file before the game can launch.
 void ensureServices() {
-#ifdef GAME_HAS_NULL_RENDERER
-    if (!engine::rendererOrNull()) {
-        static engine::NullRenderer nullRenderer;
-        engine::setRenderer(&nullRenderer);
-    }
-#endif
+    if (!engine::rendererOrNull()) engine::setRenderer(&engine::fallbackRenderer());
     // On a device (a JavaVM is present) sound and dialogs go through Java,
     // unless a host installed its own audio engine.
     if (engine::jni::javaVM()) {
@@ -102,9 +93,10 @@ void rendererInit(int widthPixels, int heightPixels) {
         engine::Application::shared()->run();
         return;
     }
-    // GL context re-created. Our renderer keeps its textures and has no shader
-    // programs or primitive state of its own to rebuild, so the GL-state steps
-    // reduce to the director's defaults after the notification.
+    // GL surface re-created. The device's GL renderer re-makes its program
+    // and textures itself when a new context shows (the device host tells it
+    // first); the game hears of it through the notification, and the
+    // director's drawing state goes back to its defaults.
     engine::NotificationCenter::shared().post("event_come_to_foreground", nullptr);
     director.setGLDefaultValues();
 }

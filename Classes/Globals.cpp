@@ -25,6 +25,14 @@ PauseScene* pause_thirteen = nullptr;
 PauseScene* pause_fourteen = nullptr;
 PauseScene* pause_fifteen = nullptr;
 
+PauseScene** pauseGlobalOf(int n) {
+    static PauseScene** const kPauses[] = {&pause_one,    &pause_two,    &pause_three,    &pause_fourth,   &pause_fifth,
+                                           &pause_six,    &pause_seven,  &pause_eight,    &pause_nine,     &pause_ten,
+                                           &pause_eleven, &pause_twelve, &pause_thirteen, &pause_fourteen, &pause_fifteen};
+    constexpr int kCount = int(sizeof kPauses / sizeof kPauses[0]);
+    return n >= 1 && n <= kCount ? kPauses[n - 1] : nullptr;
+}
+
 void resetGlobalState() {
     score_global = 0;
     hint_global = 999;
@@ -34,8 +42,5 @@ void resetGlobalState() {
     seconds = 1;
     music = 1;
     ScalePixels = 100.0f;
-    PauseScene** pauses[] = {&pause_one,    &pause_two,      &pause_three,   &pause_fourth, &pause_fifth,
-                             &pause_six,    &pause_seven,    &pause_eight,   &pause_nine,   &pause_ten,
-                             &pause_eleven, &pause_twelve,   &pause_thirteen, &pause_fourteen, &pause_fifteen};
-    for (PauseScene** p : pauses) *p = nullptr;
+    for (int n = 1; PauseScene** p = pauseGlobalOf(n); ++n) *p = nullptr;
 }

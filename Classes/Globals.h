@@ -34,5 +34,9 @@ extern PauseScene* pause_fifteen;
 
 }  // extern "C++"
 
+// Level n's pause global (pause_one for 1 ... pause_fifteen for 15); nullptr
+// outside 1..15. The one list of them.
+PauseScene** pauseGlobalOf(int n);
+
 // Back to the start-of-process values (tests that boot the game repeatedly).
 void resetGlobalState();

@@ -15,20 +15,6 @@ LumoScrollingMenuNew1* LumoScrollingMenuNew1::createWithArray(Array* items) {
     return menu;
 }
 
-LumoScrollingMenuNew1* LumoScrollingMenuNew1::createWithItems(MenuItem* first, va_list rest) {
-    return createWithArray(lumo_menu::itemsFromList(first, rest));
-}
-
-LumoScrollingMenuNew1* LumoScrollingMenuNew1::create(MenuItem* first, ...) {
-    va_list rest;
-    va_start(rest, first);
-    LumoScrollingMenuNew1* menu = createWithItems(first, rest);
-    va_end(rest);
-    return menu;
-}
-
-LumoScrollingMenuNew1* LumoScrollingMenuNew1::create() { return createWithArray(nullptr); }
-
 bool LumoScrollingMenuNew1::inStrip(float x) const {
     float unit = winSize_.width / 768.0f;
     return x > 311.0f * unit && x < 1024.0f * unit;

@@ -3,14 +3,13 @@
 // 311·W/768 < x < 1024·W/768 (LumoScrollingMenuNew1).
 #pragma once
 
+#include "LumoMenuFactories.h"
+
 #include "LumoPagedLayer.h"
 
-class LumoScrollingMenuNew1 : public LumoStripMenu {
+class LumoScrollingMenuNew1 : public LumoMenuFactories<LumoScrollingMenuNew1, LumoStripMenu> {
 public:
-    static LumoScrollingMenuNew1* create(engine::MenuItem* first, ...);
-    static LumoScrollingMenuNew1* createWithItems(engine::MenuItem* first, va_list rest);
     static LumoScrollingMenuNew1* createWithArray(engine::Array* items);
-    static LumoScrollingMenuNew1* create();
     const char* className() const override { return "LumoScrollingMenuNew1"; }
 
 protected:

@@ -81,15 +81,6 @@ engine::Label* panelLabel(engine::Node* parent, const std::string& text, const c
 
 // ------------------------------------------------------------------ helpers
 
-PauseScene** LevelScene::pauseGlobal(int n) {
-    static PauseScene** const globals[kN] = {
-        &pause_one,    &pause_two,     &pause_three,    &pause_fourth,   &pause_fifth,
-        &pause_six,    &pause_seven,   &pause_eight,    &pause_nine,     &pause_ten,
-        &pause_eleven, &pause_twelve,  &pause_thirteen, &pause_fourteen, &pause_fifteen};
-    if (n < 1 || n > kN) return nullptr;
-    return globals[n - 1];
-}
-
 engine::Scene* LevelScene::sceneWith(LevelScene* layer) {
     engine::Scene* scene = engine::Scene::create();
     if (layer) scene->addChild(layer, 0);
@@ -238,8 +229,7 @@ bool LevelScene::hitsHintButton(const Point& p) const {
 
 void LevelScene::onTouchesBegan(const engine::TouchSet& touches) {
     if (touches.empty()) return;
-    const Point gl = engine::Director::shared().convertToGL(touches.front()->locationInView());
-    const Point p = convertToNodeSpace(gl);
+    const Point p = convertToNodeSpace(touches.front()->location());
 
     if (pauseButton_->boundingBox().containsPoint(p))
         pauseAction();
@@ -427,7 +417,7 @@ void LevelScene::pauseAction() {
         LumoSound::playEffect("Button.ogg");
         LumoTimer::LumoUnschedule(this, engine::scheduleSelector(&LevelScene::display_time));
         PauseScene* overlay = PauseScene::create();
-        *pauseGlobal(row_->number) = overlay;
+        *pauseGlobalOf(row_->number) = overlay;
         if (overlay) addChild(overlay, 500);
     }
     pauseOpen_ = 1;
@@ -437,7 +427,7 @@ void LevelScene::onBackKey() {
     if (pauseOpen_ == 1) {
         // The global may still name an overlay of an earlier level scene, long
         // gone: compare addresses before touching it.
-        PauseScene* overlay = *pauseGlobal(row_->number);
+        PauseScene* overlay = *pauseGlobalOf(row_->number);
         bool wasShown = false;
         for (engine::Node* child : getChildren()) {
             if (child == static_cast<engine::Node*>(overlay)) {

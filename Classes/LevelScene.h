@@ -61,9 +61,6 @@ public:
     int minutesLeft() const { return *minutes_; }
     int secondsLeft() const { return *seconds_; }
 
-    // The level's pause global (pause_one ... pause_fifteen); nullptr outside 1..15.
-    static PauseScene** pauseGlobal(int n);
-
 protected:
     explicit LevelScene(int n);
     // Scene holding layer as its only child (an empty scene when layer is null).

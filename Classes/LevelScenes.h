@@ -1,6 +1,6 @@
 // The fifteen level classes. Each is LevelScene with its own number and name;
-// the level selection, the result screens and the pause overlay reach them
-// through these names (Level7Scene::scene(), Level7Scene::display_time).
+// the level selection and the result screens reach them
+// through these names (Level7Scene::scene()).
 #pragma once
 
 #include "LevelScene.h"
@@ -11,15 +11,7 @@ public:
     static constexpr int kNumber = N;
     static engine::Scene* scene() { return sceneWith(create()); }
     // Set up and autoreleased; nullptr when the layer cannot be set up.
-    static Self* create() {
-        auto* layer = new Self();
-        if (!layer->init()) {
-            delete layer;
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
-    }
+    static Self* create() { return engine::createAutoreleased<Self>(); }
 
 protected:
     LevelSceneOf() : LevelScene(N) {}

@@ -9,14 +9,6 @@ using namespace engine;
 
 namespace {
 
-std::vector<FiniteTimeAction*> collect(FiniteTimeAction* first, va_list rest) {
-    std::vector<FiniteTimeAction*> actions;
-    if (!first) return actions;
-    actions.push_back(first);
-    while (FiniteTimeAction* next = va_arg(rest, FiniteTimeAction*)) actions.push_back(next);
-    return actions;
-}
-
 std::vector<FiniteTimeAction*> collect(Array* array, const char* operation) {
     std::vector<FiniteTimeAction*> actions;
     if (!array) return actions;
@@ -61,13 +53,6 @@ ActionInterval* LumoJumpBy::applyJump(float duration, float x, float y, float he
     return JumpBy::create(duration, Point(x, y), height, nonNegative(jumps));
 }
 
-ActionInterval* LumoSequence::applySequence(FiniteTimeAction* first, ...) {
-    va_list rest;
-    va_start(rest, first);
-    ActionInterval* action = applyWithVariableList(first, rest);
-    va_end(rest);
-    return action;
-}
 ActionInterval* LumoSequence::applyWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
     return Sequence::create({a, b});  // skips a null one
 }
@@ -75,16 +60,9 @@ ActionInterval* LumoSequence::applyWithArray(Array* actions) {
     return Sequence::create(collect(actions, "LumoSequence::applyWithArray"));
 }
 ActionInterval* LumoSequence::applyWithVariableList(FiniteTimeAction* first, va_list rest) {
-    return Sequence::create(collect(first, rest));
+    return Sequence::create(lumo_detail::upToNull(first, rest));
 }
 
-ActionInterval* LumoSpawn::applySpawn(FiniteTimeAction* first, ...) {
-    va_list rest;
-    va_start(rest, first);
-    ActionInterval* action = applyWithVariableList(first, rest);
-    va_end(rest);
-    return action;
-}
 ActionInterval* LumoSpawn::applyWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
     return Spawn::create({a, b});
 }
@@ -92,7 +70,7 @@ ActionInterval* LumoSpawn::applyWithArray(Array* actions) {
     return Spawn::create(collect(actions, "LumoSpawn::applyWithArray"));
 }
 ActionInterval* LumoSpawn::applyWithVariableList(FiniteTimeAction* first, va_list rest) {
-    return Spawn::create(collect(first, rest));
+    return Spawn::create(lumo_detail::upToNull(first, rest));
 }
 
 ActionInterval* LumoRepeatForever::applyRepeatForever(ActionInterval* action) {

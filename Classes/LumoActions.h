@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 
+#include "LumoKitUtil.h"
 #include "engine/actions/Actions.h"
 
 namespace engine { class Array; }
@@ -60,18 +61,24 @@ public:
     static engine::ActionInterval* applyJump(float duration, float x, float y, float height, int jumps);
 };
 
-// Sequences and spawns: the list forms end with nullptr. nullptr when there is
-// no action at all.
+// Sequences and spawns of first and the actions after it, up to a null
+// (lumo_detail::upToNull). nullptr when there is no action at all.
 class LumoSequence {
 public:
-    static engine::ActionInterval* applySequence(engine::FiniteTimeAction* first, ...);
+    template <class... More>
+    static engine::ActionInterval* applySequence(engine::FiniteTimeAction* first, More... more) {
+        return engine::Sequence::create(lumo_detail::upToNull<engine::FiniteTimeAction>(first, more...));
+    }
     static engine::ActionInterval* applyWithTwoActions(engine::FiniteTimeAction* a, engine::FiniteTimeAction* b);
     static engine::ActionInterval* applyWithArray(engine::Array* actions);
     static engine::ActionInterval* applyWithVariableList(engine::FiniteTimeAction* first, va_list rest);
 };
 class LumoSpawn {
 public:
-    static engine::ActionInterval* applySpawn(engine::FiniteTimeAction* first, ...);
+    template <class... More>
+    static engine::ActionInterval* applySpawn(engine::FiniteTimeAction* first, More... more) {
+        return engine::Spawn::create(lumo_detail::upToNull<engine::FiniteTimeAction>(first, more...));
+    }
     static engine::ActionInterval* applyWithTwoActions(engine::FiniteTimeAction* a, engine::FiniteTimeAction* b);
     static engine::ActionInterval* applyWithArray(engine::Array* actions);
     static engine::ActionInterval* applyWithVariableList(engine::FiniteTimeAction* first, va_list rest);

@@ -2,19 +2,10 @@
 
 using namespace engine;
 
-LumoArray* LumoArray::setObjects(Ref* first, ...) {
-    va_list rest;
-    va_start(rest, first);
-    LumoArray* array = setObjectsV(first, rest);
-    va_end(rest);
-    return array;
-}
-
-LumoArray* LumoArray::setObjectsV(Ref* first, va_list rest) {
-    if (!first) return nullptr;
+LumoArray* LumoArray::of(const std::vector<Ref*>& objects) {
+    if (objects.empty()) return nullptr;
     auto* array = new LumoArray();
-    array->add(first);
-    while (Ref* object = va_arg(rest, Ref*)) array->add(object);
+    for (Ref* object : objects) array->add(object);
     array->autorelease();
     return array;
 }

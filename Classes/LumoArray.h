@@ -1,14 +1,18 @@
 // Object array of the Lumo kit (retains its elements).
 #pragma once
 
+#include "LumoKitUtil.h"
 #include "engine/base/Base.h"
 
 class LumoArray : public engine::Array {
 public:
-    // A new autoreleased array of first and every following object up to a
-    // terminating nullptr; nullptr (and no array) when first is null.
-    static LumoArray* setObjects(engine::Ref* first, ...);
-    static LumoArray* setObjectsV(engine::Ref* first, va_list rest);
+    // A new autoreleased array of first and the objects after it, up to a
+    // null (lumo_detail::upToNull); nullptr (and no array) when first is null.
+    template <class... More>
+    static LumoArray* setObjects(engine::Ref* first, More... more) {
+        return of(lumo_detail::upToNull<engine::Ref>(first, more...));
+    }
+    static LumoArray* setObjectsV(engine::Ref* first, va_list rest) { return of(lumo_detail::upToNull(first, rest)); }
 
     void setObject(engine::Ref* object);  // appends
     int fetchObjectCount() const;
@@ -16,4 +20,7 @@ public:
 
 protected:
     LumoArray() = default;
+
+private:
+    static LumoArray* of(const std::vector<engine::Ref*>& objects);
 };

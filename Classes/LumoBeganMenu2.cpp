@@ -7,29 +7,6 @@ using namespace engine;
 
 LumoBeganMenu2* LumoBeganMenu2::createWithArray(Array* items) { return filled(new LumoBeganMenu2(), items); }
 
-LumoBeganMenu2* LumoBeganMenu2::createWithItems(MenuItem* first, va_list rest) {
-    return createWithArray(lumo_menu::itemsFromList(first, rest));
-}
-
-LumoBeganMenu2* LumoBeganMenu2::create(MenuItem* first, ...) {
-    va_list rest;
-    va_start(rest, first);
-    LumoBeganMenu2* menu = createWithItems(first, rest);
-    va_end(rest);
-    return menu;
-}
-
-LumoBeganMenu2* LumoBeganMenu2::create() { return createWithArray(nullptr); }
-
-LumoBeganMenu2* LumoBeganMenu2::btnAdd(Node* parent, float x, float y, MenuItem* first, ...) {
-    va_list rest;
-    va_start(rest, first);
-    LumoBeganMenu2* menu = createWithItems(first, rest);
-    va_end(rest);
-    placeUnder(menu, parent, x, y, "LumoBeganMenu2::btnAdd");
-    return menu;
-}
-
 void LumoBeganMenu2::registerWithTouchDispatcher() { registerAtPriorityZero(); }
 
 bool LumoBeganMenu2::onTouchBegan(Touch* touch) {

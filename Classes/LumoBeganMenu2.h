@@ -3,21 +3,19 @@
 // without swallowing, so handlers after it still get the touch.
 #pragma once
 
-#include <cstdarg>
-
 #include "LumoButton.h"
+#include "LumoMenuFactories.h"
 
-class LumoBeganMenu2 : public LumoButton {
+class LumoBeganMenu2 : public LumoMenuFactories<LumoBeganMenu2, LumoButton> {
 public:
     static constexpr float kTravelLimit = 10;
 
     static LumoBeganMenu2* createWithArray(engine::Array* items);
-    // first and a null-terminated list; a null first gives an empty menu.
-    static LumoBeganMenu2* createWithItems(engine::MenuItem* first, va_list rest);
-    static LumoBeganMenu2* create(engine::MenuItem* first, ...);
-    static LumoBeganMenu2* create();
-    // Menu of first and the null-terminated tail, at (x, y), added to parent.
-    static LumoBeganMenu2* btnAdd(engine::Node* parent, float x, float y, engine::MenuItem* first, ...);
+    // Menu of first and the items after it (up to a null), at (x, y), added to parent.
+    template <class... More>
+    static LumoBeganMenu2* btnAdd(engine::Node* parent, float x, float y, engine::MenuItem* first, More... more) {
+        return placedUnder(create(first, more...), parent, x, y, "LumoBeganMenu2::btnAdd");
+    }
 
     void registerWithTouchDispatcher() override;
     bool onTouchBegan(engine::Touch* touch) override;

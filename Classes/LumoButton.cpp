@@ -45,8 +45,7 @@ void LumoButton::registerAtPriorityZero() {
 
 LumoButton* LumoButton::btnAddWithArray(Array* items) { return filled(new LumoButton(), items); }
 
-LumoButton* LumoButton::btnAdd(MenuItem* item, Node* parent, float x, float y, ...) {
-    // The tail is part of the call form the screens use; only the first item counts.
+LumoButton* LumoButton::oneItemAt(MenuItem* item, Node* parent, float x, float y) {
     LumoButton* menu = menuWithOneItem(item);
     if (!menu) return nullptr;
     menu->setPosition(x, y);

@@ -8,7 +8,10 @@ class LumoButton : public LumoNodeKit<engine::Menu> {
 public:
     // A new menu holding only item, placed at (x, y) and added to parent
     // (z-order 0, no tag). Anything after y is accepted and ignored.
-    static LumoButton* btnAdd(engine::MenuItem* item, engine::Node* parent, float x, float y, ...);
+    template <class... Ignored>
+    static LumoButton* btnAdd(engine::MenuItem* item, engine::Node* parent, float x, float y, const Ignored&...) {
+        return oneItemAt(item, parent, x, y);
+    }
     // As above, the menu left at the engine's default position.
     static LumoButton* btnAdd(engine::MenuItem* item, engine::Node* parent);
     static LumoButton* btnAdd(engine::Node* parent, engine::MenuItem* item);
@@ -45,9 +48,17 @@ protected:
         menu->autorelease();
         return menu;
     }
-    // Places menu (if any) at (x, y) under parent; a null parent leaves it
-    // unattached with a log line naming caller.
+    // Places menu (if any) at (x, y) under parent and returns it; a null
+    // parent leaves it unattached with a log line naming caller.
+    template <class M>
+    static M* placedUnder(M* menu, engine::Node* parent, float x, float y, const char* caller) {
+        placeUnder(menu, parent, x, y, caller);
+        return menu;
+    }
     static void placeUnder(LumoButton* menu, engine::Node* parent, float x, float y, const char* caller);
     // The custom-touch menus' registration: priority 0, touches not swallowed.
     void registerAtPriorityZero();
+
+private:
+    static LumoButton* oneItemAt(engine::MenuItem* item, engine::Node* parent, float x, float y);
 };

@@ -3,17 +3,17 @@
 // the handlers after it.
 #pragma once
 
-#include <cstdarg>
-
 #include "LumoButton.h"
+#include "LumoMenuFactories.h"
 
-class LumoMenuPanel : public LumoButton {
+class LumoMenuPanel : public LumoMenuFactories<LumoMenuPanel, LumoButton> {
 public:
     static LumoMenuPanel* createWithArray(engine::Array* items);
-    static LumoMenuPanel* createWithItems(engine::MenuItem* first, va_list rest);
-    static LumoMenuPanel* create(engine::MenuItem* first, ...);
-    static LumoMenuPanel* create();
-    static LumoMenuPanel* btnAdd(engine::Node* parent, float x, float y, engine::MenuItem* first, ...);
+    // Menu of first and the items after it (up to a null), at (x, y), added to parent.
+    template <class... More>
+    static LumoMenuPanel* btnAdd(engine::Node* parent, float x, float y, engine::MenuItem* first, More... more) {
+        return placedUnder(create(first, more...), parent, x, y, "LumoMenuPanel::btnAdd");
+    }
 
     void registerWithTouchDispatcher() override;
     const char* className() const override { return "LumoMenuPanel"; }

@@ -2,22 +2,10 @@
 // LumoMenuPanel, and the scroll layer and carousel menus). Internal to the kit.
 #pragma once
 
-#include <cstdarg>
-
 #include "engine/base/Base.h"
 #include "engine/scene/Scene.h"
 
 namespace lumo_menu {
-
-// An array of first and the items of a null-terminated list (empty for a null
-// first). Elements that are not menu items are left to the menu to skip.
-inline engine::Array* itemsFromList(engine::MenuItem* first, va_list rest) {
-    engine::Array* items = engine::Array::create();
-    if (!first) return items;
-    items->add(first);
-    while (engine::MenuItem* item = va_arg(rest, engine::MenuItem*)) items->add(item);
-    return items;
-}
 
 // Whether a press that began at x = press, last moved at x = lastMove and was
 // lifted at x = release still counts as a tap. `limit` is how far the finger

@@ -7,29 +7,6 @@ using namespace engine;
 
 LumoMoveMenu* LumoMoveMenu::createWithArray(Array* items) { return filled(new LumoMoveMenu(), items); }
 
-LumoMoveMenu* LumoMoveMenu::createWithItems(MenuItem* first, va_list rest) {
-    return createWithArray(lumo_menu::itemsFromList(first, rest));
-}
-
-LumoMoveMenu* LumoMoveMenu::create(MenuItem* first, ...) {
-    va_list rest;
-    va_start(rest, first);
-    LumoMoveMenu* menu = createWithItems(first, rest);
-    va_end(rest);
-    return menu;
-}
-
-LumoMoveMenu* LumoMoveMenu::create() { return createWithArray(nullptr); }
-
-LumoMoveMenu* LumoMoveMenu::btnAdd(MenuItem* first, Node* parent, double x, double y, ...) {
-    va_list rest;
-    va_start(rest, y);
-    LumoMoveMenu* menu = createWithItems(first, rest);
-    va_end(rest);
-    placeUnder(menu, parent, float(x), float(y), "LumoMoveMenu::btnAdd");
-    return menu;
-}
-
 void LumoMoveMenu::registerWithTouchDispatcher() { registerAtPriorityZero(); }
 
 bool LumoMoveMenu::onTouchBegan(Touch* touch) {

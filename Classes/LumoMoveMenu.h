@@ -2,19 +2,17 @@
 // press). It registers at priority 0 without swallowing.
 #pragma once
 
-#include <cstdarg>
-
 #include "LumoButton.h"
+#include "LumoMenuFactories.h"
 
-class LumoMoveMenu : public LumoButton {
+class LumoMoveMenu : public LumoMenuFactories<LumoMoveMenu, LumoButton> {
 public:
     static LumoMoveMenu* createWithArray(engine::Array* items);
-    static LumoMoveMenu* createWithItems(engine::MenuItem* first, va_list rest);
-    static LumoMoveMenu* create(engine::MenuItem* first, ...);
-    static LumoMoveMenu* create();
-    // Menu of first and the null-terminated tail after y, at (x, y), added to
-    // parent. (x and y are doubles so that the list after them is well defined.)
-    static LumoMoveMenu* btnAdd(engine::MenuItem* first, engine::Node* parent, double x, double y, ...);
+    // Menu of first and the items after y (up to a null), at (x, y), added to parent.
+    template <class... More>
+    static LumoMoveMenu* btnAdd(engine::MenuItem* first, engine::Node* parent, float x, float y, More... more) {
+        return placedUnder(create(first, more...), parent, x, y, "LumoMoveMenu::btnAdd");
+    }
 
     void registerWithTouchDispatcher() override;
     bool onTouchBegan(engine::Touch* touch) override;

@@ -19,7 +19,7 @@ void dropCoveredScenes() {
 }  // namespace
 
 void LumoNavigation::presentView(Scene* scene, LumoTransition kind, float duration) {
-    if (kind < 0 || kind >= kTransitionKindCount) {
+    if (int(kind) < 0 || int(kind) >= kTransitionKindCount) {
         Log::write(LogPriority::Warn, lumo_detail::kTag, "presentView: transition kind %d does not exist, nothing shown", int(kind));
         return;
     }
@@ -27,7 +27,7 @@ void LumoNavigation::presentView(Scene* scene, LumoTransition kind, float durati
         Log::write(LogPriority::Warn, lumo_detail::kTag, "presentView: null scene, nothing shown");
         return;
     }
-    TransitionScene* transition = createTransition(static_cast<TransitionKind>(int(kind)), duration, scene);
+    TransitionScene* transition = createTransition(kind, duration, scene);
     if (!transition) return;
     dropCoveredScenes();
     Director::shared().replaceScene(transition);

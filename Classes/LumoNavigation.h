@@ -8,45 +8,13 @@
 // scenes are never shown again in the game, so the player sees no difference.
 #pragma once
 
-namespace engine { class Scene; }
+#include "engine/director/Transitions.h"
 
-// int-valued: any number can be passed; values outside 0..33 show nothing.
-enum LumoTransition : int {
-    CrossFade = 0,
-    FadeColor = 1,  // through black
-    FadeTilesBottomLeft = 2,
-    FadeTilesDown = 3,
-    FadeTilesTopRight = 4,
-    FadeTilesUp = 5,
-    FlipAngular = 6,
-    FlipX = 7,
-    FlipY = 8,
-    JumpZoom = 9,
-    MoveInBottom = 10,
-    MoveInLeft = 11,
-    MoveInRight = 12,
-    MoveInTop = 13,
-    PageTurn = 14,
-    Progress = 15,
-    ProgressHorizontal = 16,
-    ProgressInOut = 17,
-    ProgressOutIn = 18,
-    ProgressRadialCCW = 19,
-    ProgressRadialCW = 20,
-    ProgressVertical = 21,
-    RotoZoom = 22,
-    ShrinkGrow = 23,
-    SlideInBottom = 24,
-    SlideInLeft = 25,
-    SlideInRight = 26,
-    SlideInTop = 27,
-    SplitCols = 28,
-    SplitRows = 29,
-    TurnOffTiles = 30,
-    ZoomFlipAngular = 31,
-    ZoomFlipX = 32,
-    ZoomFlipY = 33,
-};
+// The 34 transition kinds are the engine's own (numbered 0..33, FadeColor
+// through black); any number can be passed, and values outside 0..33 show
+// nothing.
+using LumoTransition = engine::TransitionKind;
+using enum engine::TransitionKind;
 
 class LumoNavigation {
 public:

@@ -12,33 +12,6 @@ using namespace engine;
 
 // ---------------------------------------------------------------- menu
 
-namespace {
-
-// The selected item may have left the menu while the finger was down; only a
-// pointer comparison with the children is safe then.
-MenuItem* stillHeld(const Menu* menu, MenuItem* item) {
-    if (!item) return nullptr;
-    for (Node* child : menu->getChildren())
-        if (child == item) return item;
-    return nullptr;
-}
-
-}  // namespace
-
-LumoScrollingMenu* LumoScrollingMenu::create(MenuItem* first, ...) {
-    va_list rest;
-    va_start(rest, first);
-    LumoScrollingMenu* menu = createWithItems(first, rest);
-    va_end(rest);
-    return menu;
-}
-
-LumoScrollingMenu* LumoScrollingMenu::createWithItems(MenuItem* first, va_list rest) {
-    return createWithArray(lumo_menu::itemsFromList(first, rest));
-}
-
-LumoScrollingMenu* LumoScrollingMenu::create() { return createWithArray(nullptr); }
-
 LumoScrollingMenu* LumoScrollingMenu::createWithArray(Array* items) {
     auto* menu = new LumoScrollingMenu();
     if (!menu->initWithArray(items)) {
@@ -59,7 +32,7 @@ void LumoScrollingMenu::onTouchMoved(Touch* touch) {
     latestTouch_ = touch->location();
     lastMoveX_ = latestTouch_.x;
     ENGINE_ASSERT(state_ == State::Tracking, "[LumoScrollingMenu onTouchMoved] -- invalid state");
-    selectedItem_ = stillHeld(this, selectedItem_);
+    selectedItem_ = selectedStillHeld();
     lumo_menu::trackItem(selectedItem_, itemForTouch(touch));
 }
 
@@ -67,7 +40,7 @@ void LumoScrollingMenu::onTouchEnded(Touch* touch) {
     releaseLocation_ = touch->location();
     releaseX_ = releaseLocation_.x;
     ENGINE_ASSERT(state_ == State::Tracking, "[LumoScrollingMenu onTouchEnded] -- invalid state");
-    MenuItem* item = stillHeld(this, selectedItem_);
+    MenuItem* item = selectedStillHeld();
     // Waiting again before the callback: it may replace the whole scene.
     selectedItem_ = nullptr;
     state_ = State::Waiting;
@@ -78,7 +51,7 @@ void LumoScrollingMenu::onTouchEnded(Touch* touch) {
 
 void LumoScrollingMenu::onTouchCancelled(Touch*) {
     ENGINE_ASSERT(state_ == State::Tracking, "[LumoScrollingMenu onTouchCancelled] -- invalid state");
-    if (MenuItem* item = stillHeld(this, selectedItem_)) item->unselected();
+    if (MenuItem* item = selectedStillHeld()) item->unselected();
     selectedItem_ = nullptr;
     state_ = State::Waiting;
 }

@@ -9,6 +9,8 @@
 // as content size times W/1024 (width) and H/768 (height), W x H the window.
 #pragma once
 
+#include "LumoMenuFactories.h"
+
 #include <cstdarg>
 #include <vector>
 
@@ -23,15 +25,11 @@ enum SlideDirection1 : int {
 // A menu that fires its item at release only if the press stayed a tap along
 // x: with press x a, last move x m and release x e, it fires when m > a and
 // e - a < 15, when m < a and (e = a or a - e < 15), or when m = a.
-class LumoScrollingMenu : public engine::Menu {
+class LumoScrollingMenu : public LumoMenuFactories<LumoScrollingMenu, engine::Menu> {
 public:
     static constexpr float kSwipeLimit = 15;
 
-    // From a null-terminated list of items; nullptr when set-up fails.
-    static LumoScrollingMenu* create(engine::MenuItem* first, ...);
-    static LumoScrollingMenu* createWithItems(engine::MenuItem* first, va_list rest);
     static LumoScrollingMenu* createWithArray(engine::Array* items);
-    static LumoScrollingMenu* create();  // empty
     const char* className() const override { return "LumoScrollingMenu"; }
 
     bool onTouchBegan(engine::Touch* touch) override;

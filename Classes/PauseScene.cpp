@@ -3,7 +3,7 @@
 #include "DesignSpace.h"
 #include "Globals.h"
 #include "GoogleAnalytics.h"
-#include "LevelScenes.h"
+#include "LevelScene.h"
 #include "LevelSelectionScene.h"
 #include "LumoActions.h"
 #include "LumoNavigation.h"
@@ -14,18 +14,6 @@
 #include "engine/input/Input.h"
 
 namespace {
-
-// Each level's countdown, by level number.
-const engine::SelectorSchedule kDisplayTime[levels::kLevelCount] = {
-    engine::scheduleSelector(&Level1Scene::display_time),  engine::scheduleSelector(&Level2Scene::display_time),
-    engine::scheduleSelector(&Level3Scene::display_time),  engine::scheduleSelector(&Level4Scene::display_time),
-    engine::scheduleSelector(&Level5Scene::display_time),  engine::scheduleSelector(&Level6Scene::display_time),
-    engine::scheduleSelector(&Level7Scene::display_time),  engine::scheduleSelector(&Level8Scene::display_time),
-    engine::scheduleSelector(&Level9Scene::display_time),  engine::scheduleSelector(&Level10Scene::display_time),
-    engine::scheduleSelector(&Level11Scene::display_time), engine::scheduleSelector(&Level12Scene::display_time),
-    engine::scheduleSelector(&Level13Scene::display_time), engine::scheduleSelector(&Level14Scene::display_time),
-    engine::scheduleSelector(&Level15Scene::display_time),
-};
 
 LumoButtonImage* fullScreenItem(engine::Node* parent, const char* file, float dx, float dy, LumoButton** menu) {
     LumoButtonImage* item = LumoButtonImage::imageAdd(file, file, parent, nullptr);
@@ -38,15 +26,7 @@ LumoButtonImage* fullScreenItem(engine::Node* parent, const char* file, float dx
 
 }  // namespace
 
-PauseScene* PauseScene::create() {
-    auto* layer = new PauseScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+PauseScene* PauseScene::create() { return engine::createAutoreleased<PauseScene>(); }
 
 bool PauseScene::init() {
     if (!engine::Layer::init()) return false;
@@ -100,10 +80,12 @@ void PauseScene::onEnter() {
 }
 
 void PauseScene::ResumeCall(engine::Ref*) {
-    // Only a level layer has a countdown to restart.
+    // Only a level layer has a countdown to restart. Level1Scene ...
+    // Level15Scene share LevelScene's display_time, so startlevel only
+    // decides whether there is one.
     auto* lv = dynamic_cast<LevelScene*>(getParent());
     if (lv && startlevel >= 1 && startlevel <= levels::kLevelCount)
-        LumoTimer::LumoSchedule(lv, kDisplayTime[startlevel - 1], 1.0f);
+        LumoTimer::LumoSchedule(lv, engine::scheduleSelector(&LevelScene::display_time), 1.0f);
     LumoSound::playEffect("Button.ogg");
     setVisible(false);
 }

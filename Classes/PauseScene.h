@@ -27,6 +27,8 @@ public:
     LumoButtonImage* backgroundItem() const { return backgroundItem_; }
 
 private:
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     PauseScene() = default;
 
     LumoButtonImage* backgroundItem_ = nullptr;

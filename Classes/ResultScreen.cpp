@@ -1,7 +1,7 @@
 #include "ResultScreen.h"
 
 #include "DesignSpace.h"
-#include "engine/director/Director.h"
+#include "engine/input/Input.h"
 #include "engine/input/Input.h"
 
 namespace result_screen {
@@ -42,7 +42,7 @@ LumoImage* addButton(engine::Layer* layer, const char* file, float designX, floa
 
 bool touchPoint(const engine::Layer* layer, const engine::TouchSet& touches, engine::Point* out) {
     if (touches.empty()) return false;
-    *out = layer->convertToNodeSpace(engine::Director::shared().convertToGL(touches.front()->locationInView()));
+    *out = layer->convertToNodeSpace(touches.front()->location());
     return true;
 }
 

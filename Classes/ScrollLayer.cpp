@@ -16,20 +16,6 @@ LumoScrollingMenuNew* LumoScrollingMenuNew::createWithArray(Array* items) {
     return menu;
 }
 
-LumoScrollingMenuNew* LumoScrollingMenuNew::createWithItems(MenuItem* first, va_list rest) {
-    return createWithArray(lumo_menu::itemsFromList(first, rest));
-}
-
-LumoScrollingMenuNew* LumoScrollingMenuNew::create(MenuItem* first, ...) {
-    va_list rest;
-    va_start(rest, first);
-    LumoScrollingMenuNew* menu = createWithItems(first, rest);
-    va_end(rest);
-    return menu;
-}
-
-LumoScrollingMenuNew* LumoScrollingMenuNew::create() { return createWithArray(nullptr); }
-
 bool LumoScrollingMenuNew::inStrip(float x) const {
     const float unit = design_space::fullScaleX();
     return x > 311.0f * unit && x < 768.0f * unit;

@@ -5,14 +5,13 @@
 // 311·W/1024 < x < 768·W/1024.
 #pragma once
 
+#include "LumoMenuFactories.h"
+
 #include "LumoPagedLayer.h"
 
-class LumoScrollingMenuNew : public LumoStripMenu {
+class LumoScrollingMenuNew : public LumoMenuFactories<LumoScrollingMenuNew, LumoStripMenu> {
 public:
-    static LumoScrollingMenuNew* create(engine::MenuItem* first, ...);
-    static LumoScrollingMenuNew* createWithItems(engine::MenuItem* first, va_list rest);
     static LumoScrollingMenuNew* createWithArray(engine::Array* items);
-    static LumoScrollingMenuNew* create();
     const char* className() const override { return "LumoScrollingMenuNew"; }
 
 protected:

@@ -56,8 +56,7 @@ bool SplashActivity::init() {
 
 void SplashActivity::storeTouchPoint(const engine::TouchSet& touches) {
     if (touches.empty()) return;
-    const engine::Point gl = engine::Director::shared().convertToGL(touches.front()->locationInView());
-    touchPoint_ = convertToNodeSpace(gl);
+    touchPoint_ = convertToNodeSpace(touches.front()->location());
 }
 
 void SplashActivity::onTouchesBegan(const engine::TouchSet& touches) { storeTouchPoint(touches); }

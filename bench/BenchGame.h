@@ -82,7 +82,7 @@ public:
     // renderer; the stored settings stay on disk.
     void stop() {
         if (!renderer_) return;
-        engine::resetEngine();  // textures go while their renderer is still set
+        engine::resetEngine();
         GameEntry::endApplication();
         resetGlobalState();
         engine::Settings::shared().close();

@@ -121,7 +121,7 @@ public:
         }
     }
     ~Game() {
-        resetEngine();  // textures go while their renderer is still set
+        resetEngine();
         GameEntry::endApplication();
         resetGlobalState();
         Settings::shared().close();

@@ -234,6 +234,7 @@ public:
     void addObserver(Ref* target, SelectorCallO selector, const std::string& name);
     void removeObserver(Ref* target, const std::string& name);
     void removeAllObservers(Ref* target);
+    void removeAll() { observers_.clear(); }  // observers and listeners
     void post(const std::string& name, Ref* object = nullptr);
     // Plain function observers, for code that is not a Ref.
     int addListener(const std::string& name, std::function<void(Ref*)> fn);

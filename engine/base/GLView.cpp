@@ -12,8 +12,8 @@ bool usable(float v) { return std::isfinite(v) && v > 0; }
 }  // namespace
 
 GLView& GLView::shared() {
-    static GLView view;
-    return view;
+    static GLView* view = new GLView();  // never destroyed (engine/README.md, "Lifetimes")
+    return *view;
 }
 
 void GLView::setFrameSize(float widthPixels, float heightPixels) {

@@ -33,8 +33,8 @@ struct LogState {
 };
 
 LogState& state() {
-    static LogState s;
-    return s;
+    static LogState* s = new LogState();  // never destroyed: exit handlers log too
+    return *s;
 }
 
 // This file's own path tells where the source tree starts, so project files

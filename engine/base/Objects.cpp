@@ -89,8 +89,8 @@ bool Array::contains(Ref* object) const {
 // ---------------------------------------------------------------- notifications
 
 NotificationCenter& NotificationCenter::shared() {
-    static NotificationCenter centre;
-    return centre;
+    static NotificationCenter* centre = new NotificationCenter();  // never destroyed (engine/README.md, "Lifetimes")
+    return *centre;
 }
 
 void NotificationCenter::addObserver(Ref* target, SelectorCallO selector, const std::string& name) {

@@ -16,8 +16,8 @@ struct RandomState {
 };
 
 RandomState& randomState() {
-    static RandomState s;
-    return s;
+    static RandomState* s = new RandomState();  // never destroyed (engine/README.md, "Lifetimes")
+    return *s;
 }
 
 uint64_t splitmix64(uint64_t& state) {

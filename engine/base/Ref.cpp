@@ -29,8 +29,8 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::shared() {
-    static AutoreleasePool pool;
-    return pool;
+    static AutoreleasePool* pool = new AutoreleasePool();  // never destroyed (engine/README.md, "Lifetimes")
+    return *pool;
 }
 
 void AutoreleasePool::add(Ref* object) {

@@ -200,8 +200,8 @@ std::string serialize(const std::map<std::string, Settings::Value>& values) {
 }  // namespace
 
 Settings& Settings::shared() {
-    static Settings settings;
-    return settings;
+    static Settings* settings = new Settings();  // never destroyed (engine/README.md, "Lifetimes")
+    return *settings;
 }
 
 std::string Settings::Value::text() const {

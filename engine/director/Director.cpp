@@ -290,8 +290,9 @@ bool Director::isEngineThread() const { return std::this_thread::get_id() == eng
 void Director::setEngineThreadToCurrent() { engineThread_.store(std::this_thread::get_id()); }
 
 void Director::setGLDefaultValues() {
-    // Our renderer keeps its textures over a context loss; only drawing state
-    // (the clip) can be left over.
+    // The renderers re-make their own GL objects and textures after a context
+    // loss (the GL one) or never lose them (software, null); what the director
+    // set, the clip, may be left over.
     if (Renderer* r = rendererOrNull()) r->setClip(Rect());
 }
 
@@ -318,18 +319,6 @@ void Director::reset() {
         kinds_.clear();
     }
     engineThread_.store(std::this_thread::get_id());
-}
-
-void resetEngine() {
-    Director::shared().reset();
-    AutoreleasePool::shared().drain();
-    ActionManager::shared().removeAll();
-    Scheduler::shared().removeAll();
-    TouchDispatcher::shared().removeAll();
-    AutoreleasePool::shared().drain();
-    SpriteFrameCache::shared().removeAll();
-    if (rendererOrNull()) TextureCache::shared().removeAll();
-    GLView::shared().reset();
 }
 
 }  // namespace engine

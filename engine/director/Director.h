@@ -38,6 +38,8 @@ public:
 
     // Window size in points (the design resolution).
     Size getWinSize() const;
+    // Surface pixels to window points and back, by the GL view. A touch's
+    // window point is Touch::location(), the same conversion.
     Point convertToGL(Point surfacePixels) const;
     Point convertToUI(Point windowPoints) const;
 
@@ -209,10 +211,11 @@ void setMessageBoxPresenter(MessageBoxObserver presenter);
 // library does not link.
 std::vector<MessageBoxRecord> takeMessageBoxes();
 
-// Every engine singleton back to its start: no scenes, actions, timers, touch
-// handlers, sprite frames or textures (the latter only while a renderer is
-// set), the GL view unset. For programs that boot an application repeatedly
-// in one process (tests, benchmarks).
+// Every engine singleton back to its start (EngineReset.cpp lists them all):
+// no scenes, actions, timers, touch or back-key handlers, observers, sprite
+// frames or textures, the GL view unset, the stored settings closed. None is
+// destroyed (engine/README.md, "Lifetimes"). For programs that boot an
+// application more than once in one process (tests, benchmarks).
 void resetEngine();
 
 }  // namespace engine

@@ -9,16 +9,16 @@ namespace engine {
 
 namespace {
 std::mutex& observerMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex();  // these three never destroyed: a box may be asked for at exit
+    return *m;
 }
 std::shared_ptr<const MessageBoxObserver>& observerSlot() {
-    static std::shared_ptr<const MessageBoxObserver> slot;
-    return slot;
+    static auto* slot = new std::shared_ptr<const MessageBoxObserver>();
+    return *slot;
 }
 std::shared_ptr<const MessageBoxObserver>& presenterSlot() {
-    static std::shared_ptr<const MessageBoxObserver> slot;
-    return slot;
+    static auto* slot = new std::shared_ptr<const MessageBoxObserver>();
+    return *slot;
 }
 }  // namespace
 

@@ -343,7 +343,8 @@ void TransitionScene::Impl::draw(Renderer& r, TransitionKind kind, float t) {
                 default: dy = -H; break;
             }
             float e = easeOut(t);
-            bool slide = kind >= TransitionKind::SlideInBottom && kind <= TransitionKind::SlideInTop;
+            const bool slide = kind == TransitionKind::SlideInBottom || kind == TransitionKind::SlideInLeft ||
+                               kind == TransitionKind::SlideInRight || kind == TransitionKind::SlideInTop;
             drawScene(r, out, slide ? translate(-dx * e, -dy * e) : id);
             drawScene(r, in, translate(dx * (1 - e), dy * (1 - e)));
             break;

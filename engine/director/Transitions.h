@@ -10,15 +10,46 @@
 
 namespace engine {
 
-enum class TransitionKind {
-    CrossFade, FadeColor, FadeTilesBottomLeft, FadeTilesDown, FadeTilesTopRight, FadeTilesUp,
-    FlipAngular, FlipX, FlipY, JumpZoom, MoveInBottom, MoveInLeft, MoveInRight, MoveInTop,
-    PageTurn, Progress, ProgressHorizontal, ProgressInOut, ProgressOutIn, ProgressRadialCCW,
-    ProgressRadialCW, ProgressVertical, RotoZoom, ShrinkGrow, SlideInBottom, SlideInLeft,
-    SlideInRight, SlideInTop, SplitCols, SplitRows, TurnOffTiles, ZoomFlipAngular, ZoomFlipX,
-    ZoomFlipY,
+// Numbered, because games pass the numbers (the kit's LumoTransition is this
+// enum); nothing in the engine relies on their order.
+enum class TransitionKind : int {
+    CrossFade = 0,
+    FadeColor = 1,
+    FadeTilesBottomLeft = 2,
+    FadeTilesDown = 3,
+    FadeTilesTopRight = 4,
+    FadeTilesUp = 5,
+    FlipAngular = 6,
+    FlipX = 7,
+    FlipY = 8,
+    JumpZoom = 9,
+    MoveInBottom = 10,
+    MoveInLeft = 11,
+    MoveInRight = 12,
+    MoveInTop = 13,
+    PageTurn = 14,
+    Progress = 15,
+    ProgressHorizontal = 16,
+    ProgressInOut = 17,
+    ProgressOutIn = 18,
+    ProgressRadialCCW = 19,
+    ProgressRadialCW = 20,
+    ProgressVertical = 21,
+    RotoZoom = 22,
+    ShrinkGrow = 23,
+    SlideInBottom = 24,
+    SlideInLeft = 25,
+    SlideInRight = 26,
+    SlideInTop = 27,
+    SplitCols = 28,
+    SplitRows = 29,
+    TurnOffTiles = 30,
+    ZoomFlipAngular = 31,
+    ZoomFlipX = 32,
+    ZoomFlipY = 33,
 };
-inline constexpr int kTransitionKindCount = 34;
+// Kinds are 0 .. kTransitionKindCount - 1.
+inline constexpr int kTransitionKindCount = int(TransitionKind::ZoomFlipY) + 1;
 
 class TransitionScene : public Scene {
 public:

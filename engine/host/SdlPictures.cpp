@@ -5,12 +5,9 @@
 namespace engine {
 
 namespace {
-// The texture goes back to the renderer that made it (the engine's renderer
-// is the GL one, which knows nothing of SDL textures).
 Image readAndDrop(SdlRenderer& sdl, Texture* t) {
     if (!t) return Image{};
     Image img = sdl.readTexture(t);
-    sdl.destroyTextureHandle(t);
     t->release();
     return img;
 }

@@ -138,6 +138,7 @@ public:
     static BackKeyDispatcher& shared();
     void add(BackKeyHandler* handler);
     void remove(BackKeyHandler* handler);
+    void removeAll() { handlers_.clear(); }
     void dispatch();
     bool isRegistered(const BackKeyHandler* handler) const;
 

@@ -23,8 +23,8 @@ namespace {
 // registration, so that matching never has to look into an object that may
 // already be gone.
 std::unordered_map<const void*, const void*>& completeObjects() {
-    static std::unordered_map<const void*, const void*> map;
-    return map;
+    static auto* map = new std::unordered_map<const void*, const void*>();  // never destroyed, as the dispatcher
+    return *map;
 }
 template <class Handler>
 void noteCompleteObject(const Handler* h) {
@@ -61,8 +61,8 @@ void insertByPriority(std::vector<Entry>& list, Entry entry) {
 }  // namespace
 
 TouchDispatcher& TouchDispatcher::shared() {
-    static TouchDispatcher dispatcher;
-    return dispatcher;
+    static TouchDispatcher* dispatcher = new TouchDispatcher();  // never destroyed (engine/README.md, "Lifetimes")
+    return *dispatcher;
 }
 
 TouchDispatcher::~TouchDispatcher() {
@@ -267,8 +267,8 @@ void TouchDispatcher::cancelAll() {
 // ---------------------------------------------------------------- back key
 
 BackKeyDispatcher& BackKeyDispatcher::shared() {
-    static BackKeyDispatcher dispatcher;
-    return dispatcher;
+    static BackKeyDispatcher* dispatcher = new BackKeyDispatcher();  // never destroyed (engine/README.md, "Lifetimes")
+    return *dispatcher;
 }
 
 void BackKeyDispatcher::add(BackKeyHandler* handler) {

@@ -26,7 +26,7 @@ NullRenderer::NullRenderer(Size surfacePixels) : surface_(surfacePixels) {}
 Texture* NullRenderer::createTextureFromPng(const std::string& name, std::vector<uint8_t>, int width, int height) {
     if (!image::sizeAllowed(width, height)) return nullptr;
     ++stats_.texturesCreated;
-    auto* t = new Texture(width, height);
+    auto* t = newTexture(width, height);
     t->sourceFile = name;
     return t;
 }
@@ -34,13 +34,13 @@ Texture* NullRenderer::createTextureFromPng(const std::string& name, std::vector
 Texture* NullRenderer::createTextureFromImage(const Image& image) {
     if (!image::sizeAllowed(image.width, image.height)) return nullptr;
     ++stats_.texturesCreated;
-    return new Texture(image.width, image.height);
+    return newTexture(image.width, image.height);
 }
 
 Texture* NullRenderer::createTextureFromText(const std::string& text, const TextStyle& style) {
     Size s = measureText(text, style);
     ++stats_.texturesCreated;
-    auto* t = new Texture(std::max(1, int(std::ceil(s.width))), std::max(1, int(std::ceil(s.height))));
+    auto* t = newTexture(std::max(1, int(std::ceil(s.width))), std::max(1, int(std::ceil(s.height))));
     t->sourceText = text;
     t->sourceStyle = style;
     return t;
@@ -77,7 +77,7 @@ Texture* NullRenderer::createRenderTarget(int widthPixels, int heightPixels) {
     if (widthPixels <= 0 || heightPixels <= 0 || widthPixels > kMaxTextureSide || heightPixels > kMaxTextureSide)
         return nullptr;
     ++stats_.texturesCreated;
-    return new Texture(widthPixels, heightPixels);
+    return newTexture(widthPixels, heightPixels);
 }
 
 void NullRenderer::beginFrame() { ++stats_.frames; }

@@ -14,20 +14,51 @@ namespace engine {
 
 namespace {
 Renderer* gRenderer = nullptr;
+}  // namespace
 
 // Until a host installs a backend, drawing goes nowhere instead of crashing.
 Renderer& fallbackRenderer() {
-    static NullRenderer* r = new NullRenderer();  // never destroyed: textures may outlive statics
+    static NullRenderer* r = new NullRenderer();  // never destroyed (engine/README.md, "Lifetimes")
     return *r;
 }
-}  // namespace
 
 Renderer& renderer() { return gRenderer ? *gRenderer : fallbackRenderer(); }
 Renderer* rendererOrNull() { return gRenderer; }
 void setRenderer(Renderer* r) { gRenderer = r; }
 
 Texture::~Texture() {
-    if (handle) renderer().destroyTextureHandle(this);
+    if (renderer_) renderer_->textureGone(this);
+}
+
+Texture* Renderer::newTexture(int width, int height) {
+    auto* t = new Texture(width, height);
+    t->renderer_ = this;
+    made_.insert(t);
+    return t;
+}
+
+void Renderer::textureGone(Texture* texture) {
+    made_.erase(texture);
+    if (texture->handle) destroyTextureHandle(texture);
+}
+
+void Renderer::releaseTextures() {
+    const std::unordered_set<Texture*> live = std::move(made_);
+    made_.clear();
+    for (Texture* t : live) {
+        if (t->handle) destroyTextureHandle(t);
+        t->handle = nullptr;
+        t->renderer_ = nullptr;
+    }
+}
+
+Renderer::~Renderer() {
+    // A backend that did not release its textures first leaves their
+    // handles' memory behind, but never a texture pointing at a dead renderer.
+    for (Texture* t : made_) {
+        t->handle = nullptr;
+        t->renderer_ = nullptr;
+    }
 }
 
 // ------------------------------------------------------------------ files
@@ -49,13 +80,14 @@ Texture* Renderer::createTextureFromFile(const std::string& name) {
 }
 
 namespace {
+// Never destroyed, as every engine-wide value (engine/README.md, "Lifetimes").
 std::string& assetsDirRef() {
-    static std::string dir = "Resources/";
-    return dir;
+    static auto* dir = new std::string("Resources/");
+    return *dir;
 }
 std::string& writableDirRef() {
-    static std::string dir;  // none until the host gives one
-    return dir;
+    static auto* dir = new std::string();  // none until the host gives one
+    return *dir;
 }
 std::string withSlash(const std::string& dir) {
     if (dir.empty() || dir.back() == '/') return dir;

@@ -1,6 +1,6 @@
 // The drawing interface the scene graph talks to, the texture object and the
-// texture cache. Backends (engine/render/sdl) implement Renderer; nothing in
-// this header knows SDL.
+// texture cache. Backends (engine/render/sdl, engine/render/gles, the null
+// renderer) implement Renderer; nothing in this header knows SDL or GL.
 //
 // Coordinates handed to the renderer are window points (origin bottom left);
 // the renderer maps the window onto the current target (the surface, or a
@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Base.h"
@@ -19,6 +20,12 @@
 
 namespace engine {
 
+class Renderer;
+
+// A texture goes back to the renderer that made it when it is released,
+// whichever renderer is current then; a renderer that goes first frees what
+// it holds for its textures still alive and leaves them empty (no handle, no
+// renderer), safe to keep, draw (nothing shows) and release.
 class Texture : public Ref {
 public:
     Texture(int width, int height) : width_(width), height_(height) {}
@@ -28,8 +35,11 @@ public:
     Size contentSize() const { return Size(float(width_), float(height_)); }
     // Bytes of decoded pixels this texture holds (0 while not decoded).
     size_t byteSize() const { return size_t(width_) * size_t(height_) * 4; }
-    // Owned by the backend; released through Renderer::destroyTextureHandle.
+    // Owned by the backend; released through its renderer's destroyTextureHandle.
     void* handle = nullptr;
+    // The renderer that made it; nullptr for a texture made by hand or one
+    // whose renderer is gone.
+    Renderer* madeBy() const { return renderer_; }
     std::string key;           // cache key (file name) when cached
     // What the pixels come from, so a renderer can make them again (after a
     // GL context loss): the picture's asset name, or the text and its style.
@@ -40,7 +50,9 @@ public:
     bool isPlaceholder = false;  // made for a missing file
 
 private:
+    friend class Renderer;
     int width_, height_;
+    Renderer* renderer_ = nullptr;
 };
 
 enum class BlendMode {
@@ -58,7 +70,13 @@ struct Vertex {
 
 class Renderer {
 public:
-    virtual ~Renderer() = default;
+    // Textures of this renderer still alive are left empty (see Texture).
+    virtual ~Renderer();
+    Renderer() = default;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    // How many textures this renderer made are alive.
+    size_t liveTextures() const { return made_.size(); }
 
     // Textures. createTextureFromPng takes a PNG's bytes whose size
     // image::readPngSize has accepted (width x height pixels) and the asset
@@ -105,6 +123,19 @@ public:
     virtual Image readTexture(Texture* texture) = 0;
     // Writes the picture with image::writePng (atomically).
     virtual bool savePng(const Image& image, const std::string& path) = 0;
+
+protected:
+    // Every texture a backend hands out is made here, so that it comes back
+    // to this renderer's destroyTextureHandle when released.
+    Texture* newTexture(int width, int height);
+    // First thing in a backend's destructor (while destroyTextureHandle still
+    // works): every live texture gives its handle back and is left empty.
+    void releaseTextures();
+
+private:
+    friend class Texture;
+    void textureGone(Texture* texture);
+    std::unordered_set<Texture*> made_;
 };
 
 // Reads the pixel size from a PNG file's IHDR chunk, without decoding. False
@@ -112,10 +143,13 @@ public:
 // (kMaxTextureSide, kMaxTexturePixels).
 bool readPngSize(const std::string& path, int& width, int& height);
 
-// The renderer in use. Set by the host at start; never null after that.
+// The renderer in use: the one the host set, else the fallback.
 Renderer& renderer();
-Renderer* rendererOrNull();
+Renderer* rendererOrNull();     // the one the host set, or nullptr
 void setRenderer(Renderer* r);  // not owned
+// A null renderer (NullRenderer.h) for drawing before, or without, a host's:
+// never destroyed, like every engine singleton.
+Renderer& fallbackRenderer();
 
 // Where assets come from and where the game may write (nowhere until the host
 // sets a directory: on a device the working directory is not the app's).

@@ -35,8 +35,8 @@ Action* Action::clone() const { return Action::create(); }
 // ------------------------------------------------------------------ manager
 
 ActionManager& ActionManager::shared() {
-    static ActionManager instance;
-    return instance;
+    static ActionManager* instance = new ActionManager();  // never destroyed (engine/README.md, "Lifetimes")
+    return *instance;
 }
 
 ActionManager::Entry* ActionManager::find(Node* target) const {

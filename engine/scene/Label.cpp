@@ -22,8 +22,8 @@ std::string resolveFont(const std::string& fontName) {
     if (fontName.empty()) return "";
     std::string file = hasExtension(fontName) ? fontName : fontName + ".ttf";
     if (FileUtils::assetExists(file)) return file;
-    static std::set<std::string> reported;
-    if (reported.insert(file).second) Log::write(kBadInputSeverity, kEngineTag, "missing file: %s", file.c_str());
+    static auto* reported = new std::set<std::string>();  // never destroyed: labels are made at exit too
+    if (reported->insert(file).second) Log::write(kBadInputSeverity, kEngineTag, "missing file: %s", file.c_str());
     return "";
 }
 }  // namespace

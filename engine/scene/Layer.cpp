@@ -23,8 +23,8 @@ Scene* Scene::create() { return createAutoreleased<Scene>(); }
 
 namespace {
 std::function<void(Scene*)>& constructionHook() {
-    static std::function<void(Scene*)> hook;
-    return hook;
+    static auto* hook = new std::function<void(Scene*)>();  // never destroyed: scenes made at exit still ask
+    return *hook;
 }
 }  // namespace
 

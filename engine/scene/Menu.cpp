@@ -170,16 +170,12 @@ void Menu::registerWithTouchDispatcher() {
                                                true);
 }
 
-namespace {
-// The selected item may have been taken out of the menu (and freed) while the
-// finger was down; only a pointer comparison is safe then.
-MenuItem* stillHeld(const Menu* menu, MenuItem* item) {
-    if (!item) return nullptr;
-    for (Node* child : menu->getChildren())
-        if (child == item) return item;
+MenuItem* Menu::selectedStillHeld() const {
+    if (!selectedItem_) return nullptr;
+    for (Node* child : getChildren())
+        if (child == selectedItem_) return selectedItem_;
     return nullptr;
 }
-}  // namespace
 
 bool Menu::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->getParent())
@@ -211,7 +207,7 @@ bool Menu::onTouchBegan(Touch* touch) {
 
 void Menu::onTouchMoved(Touch* touch) {
     ENGINE_ASSERT(state_ == State::Tracking, "[Menu onTouchMoved] -- invalid state");
-    selectedItem_ = stillHeld(this, selectedItem_);
+    selectedItem_ = selectedStillHeld();
     MenuItem* item = itemForTouch(touch);
     if (item == selectedItem_) return;
     if (selectedItem_) selectedItem_->unselected();
@@ -223,7 +219,7 @@ void Menu::onTouchEnded(Touch*) {
     ENGINE_ASSERT(state_ == State::Tracking, "[Menu onTouchEnded] -- invalid state");
     // The item's callback may tear this menu down; stay alive until we return.
     retain();
-    MenuItem* item = stillHeld(this, selectedItem_);
+    MenuItem* item = selectedStillHeld();
     selectedItem_ = nullptr;
     state_ = State::Waiting;
     if (item) {
@@ -237,14 +233,14 @@ void Menu::onTouchEnded(Touch*) {
 
 void Menu::onTouchCancelled(Touch*) {
     ENGINE_ASSERT(state_ == State::Tracking, "[Menu onTouchCancelled] -- invalid state");
-    if (MenuItem* item = stillHeld(this, selectedItem_)) item->unselected();
+    if (MenuItem* item = selectedStillHeld()) item->unselected();
     selectedItem_ = nullptr;
     state_ = State::Waiting;
 }
 
 void Menu::onExit() {
     if (state_ == State::Tracking) {
-        if (MenuItem* item = stillHeld(this, selectedItem_)) item->unselected();
+        if (MenuItem* item = selectedStillHeld()) item->unselected();
         selectedItem_ = nullptr;
         state_ = State::Waiting;
     }

@@ -33,8 +33,8 @@ struct Particle {
     float timeToLive = 0;
 };
 
-// A soft white dot for definitions without a picture. Made per system with
-// the renderer in use, so it never outlives the renderer that made it.
+// A soft white dot for definitions without a picture, made per system by the
+// renderer in use (nullptr while no host set one).
 Texture* makeDefaultParticleTexture() {
     Renderer* r = rendererOrNull();
     if (!r) return nullptr;

@@ -429,6 +429,10 @@ public:
     bool isVisibleInTree() const;
 
 protected:
+    // The selected item, or nullptr when it has been taken out of the menu
+    // (and maybe freed) while the finger was down: only pointers are compared.
+    MenuItem* selectedStillHeld() const;
+
     State state_ = State::Waiting;
     MenuItem* selectedItem_ = nullptr;
     bool enabled_ = true;

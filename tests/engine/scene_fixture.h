@@ -29,17 +29,16 @@ protected:
         GLView::shared().setDesignResolutionSize(480, 320, GLView::Policy::ExactFit);
         Director::shared().setOpenGLView(&GLView::shared());
         TouchDispatcher::shared().removeAll();
+        savedAssets_ = FileUtils::assetsDir();
+        savedWritable_ = FileUtils::writableDir();
         Log::startCapture();
         Log::takeCaptured();
     }
     void TearDown() override {
-        AutoreleasePool::shared().drain();
-        TouchDispatcher::shared().removeAll();
-        TextureCache::shared().removeAll();
-        SpriteFrameCache::shared().removeAll();
-        ActionManager::shared().removeAll();
-        Scheduler::shared().removeAll();
+        resetEngine();
         setRenderer(nullptr);
+        FileUtils::setAssetsDir(savedAssets_);
+        FileUtils::setWritableDir(savedWritable_);
         for (const auto& dir : tempDirs_) std::filesystem::remove_all(dir);
     }
 
@@ -66,6 +65,14 @@ protected:
         return std::string(dir) + "/";
     }
 
+    // A fresh asset directory for this test (the asset and writable
+    // directories of before come back at tear-down).
+    std::string useTempAssets() {
+        const std::string dir = makeTempDir();
+        FileUtils::setAssetsDir(dir);
+        return dir;
+    }
+
     // A blank w x h PNG at path (written by the null renderer's encoder).
     bool writePng(const std::string& path, int w, int h) {
         Image img;
@@ -81,6 +88,7 @@ protected:
     NullRenderer renderer{Size(480, 320)};
     std::vector<LogEntry> log_;
     std::vector<std::string> tempDirs_;
+    std::string savedAssets_, savedWritable_;
 };
 
 // A node that reports its destruction and the order of its draws.

@@ -10,18 +10,12 @@ class LabelTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        savedAssets_ = FileUtils::assetsDir();
-        assets_ = makeTempDir();
-        FileUtils::setAssetsDir(assets_);
+        assets_ = useTempAssets();
         // The null renderer never opens fonts; the file only has to exist.
         std::ofstream(assets_ + "Present.ttf") << "font";
         std::ofstream(assets_ + "Other.otf") << "font";
     }
-    void TearDown() override {
-        FileUtils::setAssetsDir(savedAssets_);
-        SceneTest::TearDown();
-    }
-    std::string assets_, savedAssets_;
+    std::string assets_;
 };
 
 TEST_F(LabelTest, FontsAreLookedUpAsAssetFiles) {

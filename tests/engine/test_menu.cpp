@@ -247,16 +247,10 @@ class MenuItemImageTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        savedAssets_ = FileUtils::assetsDir();
-        assets_ = makeTempDir();
-        FileUtils::setAssetsDir(assets_);
+        assets_ = useTempAssets();
         ASSERT_TRUE(writePng(assets_ + "n.png", 80, 30));
         ASSERT_TRUE(writePng(assets_ + "s.png", 90, 35));
         ASSERT_TRUE(writePng(assets_ + "d.png", 80, 30));
-    }
-    void TearDown() override {
-        FileUtils::setAssetsDir(savedAssets_);
-        SceneTest::TearDown();
     }
     static std::string shown(MenuItemImage* item) {
         std::string s;
@@ -265,7 +259,7 @@ protected:
         if (item->getDisabledImage() && item->getDisabledImage()->isVisible()) s += "D";
         return s;
     }
-    std::string assets_, savedAssets_;
+    std::string assets_;
 };
 
 TEST_F(MenuItemImageTest, ShowsThePictureOfItsState) {

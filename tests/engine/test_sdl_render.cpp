@@ -823,16 +823,18 @@ TEST_F(SdlRenderTest, TextTexturesMatchTheirMeasureAndShowInk) {
     EXPECT_GT(ink, 50) << "white letters on black";
 }
 
-TEST_F(SdlRenderTest, PicturesOutliveTheRendererThatMadeThem) {
-    // Textures in the cache can outlast a renderer (a test makes a new one):
-    // the next renderer uploads them again from the kept pixels.
+TEST_F(SdlRenderTest, APictureOutlivingTheRendererThatMadeItIsEmptyForTheNext) {
+    // Its renderer gone, a texture keeps its size and nothing else: the next
+    // renderer draws nothing for it (tests/engine/test_texture_owner.cpp).
     Texture* t = keep(r->createTextureFromImage(markedImage(16, 8)));
     make(480, 320);
+    EXPECT_EQ(t->madeBy(), nullptr);
+    EXPECT_EQ(t->width(), 16);
     r->beginFrame();
     draw(t, quad(0, 0, 16, 8));
     Image img = r->readSurface();
-    EXPECT_TRUE(near(pixel(img, 10, 314), {255, 0, 0, 255}, 20));
-    EXPECT_TRUE(near(pixel(img, 10, 318), {0, 0, 255, 255}, 20));
+    EXPECT_TRUE(near(pixel(img, 10, 314), {0, 0, 0, 255}, 20));
+    EXPECT_TRUE(near(pixel(img, 10, 318), {0, 0, 0, 255}, 20));
 }
 
 // A grid effect draws its node's content through a target of the content's
@@ -848,12 +850,6 @@ TEST_F(SdlRenderTest, AFlatGridShowsItsNodeAsWithoutTheEffect) {
         {"a smaller node, moved", Size(200, 100), Point(60, 40)},
         {"a tall one", Size(100, 240), Point(300, 30)},
     };
-    // The grid's target goes back to this renderer with its node.
-    struct Current {
-        Renderer* previous = rendererOrNull();
-        explicit Current(Renderer* r) { setRenderer(r); }
-        ~Current() { setRenderer(previous); }
-    } current(r.get());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Node* holder = Node::create();
@@ -887,7 +883,6 @@ TEST_F(SdlRenderTest, AFlatGridShowsItsNodeAsWithoutTheEffect) {
         flat->stop();
         flat->release();
         holder->release();
-        AutoreleasePool::shared().drain();
 
         ASSERT_EQ(gridded.width, plain.width);
         long off = 0;

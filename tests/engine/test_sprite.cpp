@@ -9,19 +9,11 @@ class SpriteTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        savedAssets_ = FileUtils::assetsDir();
-        savedWritable_ = FileUtils::writableDir();
-        assets_ = makeTempDir();
-        FileUtils::setAssetsDir(assets_);
+        assets_ = useTempAssets();
         ASSERT_TRUE(writePng(assets_ + "pic.png", 40, 20));
         ASSERT_TRUE(writePng(assets_ + "other.png", 40, 20));
         ASSERT_TRUE(writePng(assets_ + "sheet.png", 100, 50));
         renderer.setRecording(true);
-    }
-    void TearDown() override {
-        FileUtils::setAssetsDir(savedAssets_);
-        FileUtils::setWritableDir(savedWritable_);
-        SceneTest::TearDown();
     }
     // Draws node (as a root) and gives back the one textured draw it made.
     const NullRenderer::DrawRecord& drawOnce(Node* node) {
@@ -31,7 +23,7 @@ protected:
         static NullRenderer::DrawRecord none;
         return renderer.draws().empty() ? none : renderer.draws().front();
     }
-    std::string assets_, savedAssets_, savedWritable_;
+    std::string assets_;
 };
 
 Point at(const Vertex& v) { return Point(v.x, v.y); }

@@ -12,17 +12,11 @@ class TextureCacheTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        savedAssets_ = FileUtils::assetsDir();
-        assets_ = makeTempDir();
-        FileUtils::setAssetsDir(assets_);
+        assets_ = useTempAssets();
         ASSERT_TRUE(writePng(assets_ + "a.png", 20, 10));
         ASSERT_TRUE(writePng(assets_ + "b.png", 3, 7));
     }
-    void TearDown() override {
-        FileUtils::setAssetsDir(savedAssets_);
-        SceneTest::TearDown();
-    }
-    std::string assets_, savedAssets_;
+    std::string assets_;
 };
 
 TEST_F(TextureCacheTest, FileLookupFindsAssetsOnly) {

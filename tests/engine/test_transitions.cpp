@@ -145,10 +145,6 @@ protected:
         setRenderer(sdl_.get());
     }
     void TearDown() override {
-        // Textures made by this renderer go before it does.
-        Director::shared().reset();
-        AutoreleasePool::shared().drain();
-        TextureCache::shared().removeAll();
         setRenderer(&renderer);
         sdl_.reset();
         TransitionTest::TearDown();

@@ -86,10 +86,12 @@ TEST_F(KitNavigation, EveryKindSelectsTheSameEngineTransition) {
         EXPECT_EQ(director.getRunningScene(), next) << "kind " << kind;
         next->release();
     }
-    // Spot checks of names against engine kinds.
-    EXPECT_EQ(int(TransitionKind::CrossFade), CrossFade);
-    EXPECT_EQ(int(TransitionKind::PageTurn), PageTurn);
-    EXPECT_EQ(int(TransitionKind::ZoomFlipY), ZoomFlipY);
+    // The kit's names keep their numbers.
+    EXPECT_EQ(int(CrossFade), 0);
+    EXPECT_EQ(int(FadeColor), 1);
+    EXPECT_EQ(int(PageTurn), 14);
+    EXPECT_EQ(int(SlideInBottom), 24);
+    EXPECT_EQ(int(ZoomFlipY), 33);
 }
 
 TEST_F(KitNavigation, PushKeepsTheSceneBelowAndPopComesBack) {

@@ -55,7 +55,7 @@ struct Paused {
         frames = target;
         play.tapCentre(play.lv().pauseButton());
         frames += 2;
-        return *LevelScene::pauseGlobal(play.number());
+        return *pauseGlobalOf(play.number());
     }
     void wait(double seconds) {
         play.game.wait(seconds);

@@ -1,4 +1,5 @@
 // The kit's custom-touch menus: LumoBeganMenu2, LumoMoveMenu, LumoMenuPanel.
+#include <cstdarg>
 #include <functional>
 
 #include "KitFixture.h"
@@ -140,6 +141,17 @@ TEST_F(KitWidgetMenus, PanelFiresTheItemUnderTheFingerAtRelease) {
     EXPECT_EQ(clicks.count, 1);
 }
 
+namespace {
+// A caller that holds its items in a C list.
+LumoMenuPanel* panelOfList(MenuItem* first, ...) {
+    va_list rest;
+    va_start(rest, first);
+    LumoMenuPanel* menu = LumoMenuPanel::createWithItems(first, rest);
+    va_end(rest);
+    return menu;
+}
+}  // namespace
+
 TEST_F(KitWidgetMenus, FactoriesAndOneCallPlacement) {
     Clicks clicks;
     auto item = [&] { return button(clicks, 30, 30); };
@@ -155,6 +167,9 @@ TEST_F(KitWidgetMenus, FactoriesAndOneCallPlacement) {
         {"began list", LumoBeganMenu2::create(item(), item(), nullptr), 2},
         {"began empty", LumoBeganMenu2::create(), 0},
         {"began null first", LumoBeganMenu2::create(nullptr), 0},
+        {"began list without the closing null", LumoBeganMenu2::create(item(), item()), 2},
+        {"move list, what follows a null left out", LumoMoveMenu::create(item(), nullptr, item()), 1},
+        {"panel from a C list", panelOfList(item(), item(), nullptr), 2},
         {"move array", LumoMoveMenu::createWithArray(LumoArray::setObjects(item(), nullptr)), 1},
         {"move list", LumoMoveMenu::create(item(), item(), item(), nullptr), 3},
         {"move empty", LumoMoveMenu::create(), 0},
@@ -175,6 +190,7 @@ TEST_F(KitWidgetMenus, FactoriesAndOneCallPlacement) {
     const Placed placed[] = {
         {"LumoBeganMenu2::btnAdd", LumoBeganMenu2::btnAdd(scene, 100, 200, item(), nullptr), 1},
         {"LumoMoveMenu::btnAdd", LumoMoveMenu::btnAdd(item(), scene, 100, 200, item(), nullptr), 2},
+        {"LumoMoveMenu::btnAdd, one item", LumoMoveMenu::btnAdd(item(), scene, 100, 200), 1},
         {"LumoMenuPanel::btnAdd", LumoMenuPanel::btnAdd(scene, 100, 200, item(), item(), item(), nullptr), 3},
     };
     for (const Placed& p : placed) {

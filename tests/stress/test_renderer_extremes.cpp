@@ -25,15 +25,11 @@ long residentKB() {
     return -1;
 }
 
-// An SDL software target that is the engine's renderer for the test (the
-// pictures go back to it when released), and the pictures made on it.
+// An SDL software target and the pictures made on it.
 struct SoftwareTarget {
-    SoftwareTarget(int w, int h) : sdl(engine::SdlRenderer::createOffscreen(w, h)), previous(engine::rendererOrNull()) {
-        if (sdl) engine::setRenderer(sdl.get());
-    }
+    explicit SoftwareTarget(int w, int h) : sdl(engine::SdlRenderer::createOffscreen(w, h)) {}
     ~SoftwareTarget() {
         for (engine::Texture* t : pictures) t->release();
-        if (sdl) engine::setRenderer(previous);
     }
     engine::Texture* picture(const engine::Image& image) {
         engine::Texture* t = sdl->createTextureFromImage(image);
@@ -48,7 +44,6 @@ struct SoftwareTarget {
         sdl->endFrame();
     }
     std::unique_ptr<engine::SdlRenderer> sdl;
-    engine::Renderer* previous;
     std::vector<engine::Texture*> pictures;
 };
 

@@ -45,7 +45,6 @@ void GameHarness::resetEngineAndGame() {
     engine::resetEngine();
     GameEntry::endApplication();
     resetGlobalState();
-    engine::Settings::shared().close();
     engine::jni::takeRecords();
     engine::takeMessageBoxes();
     engine::Log::takeCaptured();

@@ -744,6 +744,7 @@ struct GlesRenderer::Impl {
 GlesRenderer::GlesRenderer() : impl_(std::make_unique<Impl>()) {}
 
 GlesRenderer::~GlesRenderer() {
+    releaseTextures();
     if (impl_->white) {
         Texture* w = impl_->white;
         impl_->white = nullptr;
@@ -823,7 +824,7 @@ Texture* GlesRenderer::createTextureFromPng(const std::string& name, std::vector
     d->w = d->pw = width;
     d->h = d->ph = height;
     impl_->own(d);
-    auto* t = new Texture(width, height);
+    auto* t = newTexture(width, height);
     t->handle = d;
     t->sourceFile = name;
     return t;
@@ -841,7 +842,7 @@ Texture* GlesRenderer::createTextureFromImage(const Image& image) {
     d->w = d->pw = image.width;
     d->h = d->ph = image.height;
     impl_->own(d);
-    auto* t = new Texture(image.width, image.height);
+    auto* t = newTexture(image.width, image.height);
     t->handle = d;
     return t;
 }
@@ -867,7 +868,7 @@ Texture* GlesRenderer::createTextureFromText(const std::string& text, const Text
     d->pw = std::clamp(int(std::lround(float(w) * scale)), 1, kMaxTextureSide);
     d->ph = std::clamp(int(std::lround(float(h) * scale)), 1, kMaxTextureSide);
     impl_->own(d);
-    auto* t = new Texture(w, h);
+    auto* t = newTexture(w, h);
     t->handle = d;
     return t;
 }
@@ -910,7 +911,7 @@ Texture* GlesRenderer::createRenderTarget(int widthPixels, int heightPixels) {
         delete d;
         return nullptr;
     }
-    auto* t = new Texture(widthPixels, heightPixels);
+    auto* t = newTexture(widthPixels, heightPixels);
     t->handle = d;
     return t;
 }

@@ -317,7 +317,7 @@ struct SdlRenderer::Impl {
 // ------------------------------------------------------------------ creation
 
 SdlRenderer::SdlRenderer() : impl_(std::make_unique<Impl>()) {}
-SdlRenderer::~SdlRenderer() = default;
+SdlRenderer::~SdlRenderer() { releaseTextures(); }
 
 SDL_Renderer* SdlRenderer::sdlRenderer() const { return impl_->r; }
 
@@ -441,7 +441,7 @@ Texture* SdlRenderer::createTextureFromPng(const std::string& name, std::vector<
     d->png = std::move(bytes);
     d->pw = width;
     d->ph = height;
-    auto* t = new Texture(width, height);
+    auto* t = newTexture(width, height);
     t->handle = d;
     t->sourceFile = name;
     return t;
@@ -455,7 +455,7 @@ Texture* SdlRenderer::createTextureFromImage(const Image& image) {
     }
     auto* d = new Picture();
     impl_->adopt(d, s);
-    auto* t = new Texture(image.width, image.height);
+    auto* t = newTexture(image.width, image.height);
     t->handle = d;
     return t;
 }
@@ -482,7 +482,7 @@ Texture* SdlRenderer::createTextureFromText(const std::string& text, const TextS
     }
     auto* d = new Picture();
     impl_->adopt(d, box);
-    auto* t = new Texture(w, h);
+    auto* t = newTexture(w, h);
     t->handle = d;
     t->sourceText = text;
     t->sourceStyle = style;
@@ -492,12 +492,10 @@ Texture* SdlRenderer::createTextureFromText(const std::string& text, const TextS
 void SdlRenderer::destroyTextureHandle(Texture* texture) {
     Picture* d = pictureOf(texture);
     if (!d) return;
+    // Only the renderer that made a texture is asked (Texture::madeBy).
     impl_->targets.forget(texture);
-    // The texture may come from an earlier renderer (tests make several).
-    if (auto* owner = static_cast<Impl*>(d->owner)) {
-        owner->dropGpu(d);
-        owner->owned.erase(d);
-    }
+    impl_->dropGpu(d);
+    impl_->owned.erase(d);
     if (d->pixels) SDL_FreeSurface(d->pixels);
     delete d;
     texture->handle = nullptr;
@@ -519,7 +517,7 @@ Texture* SdlRenderer::createRenderTarget(int widthPixels, int heightPixels) {
     d->isTarget = true;
     d->pw = widthPixels;
     d->ph = heightPixels;
-    auto* t = new Texture(widthPixels, heightPixels);
+    auto* t = newTexture(widthPixels, heightPixels);
     t->handle = d;
     // Start transparent, like a fresh texture.
     SDL_SetRenderTarget(impl_->r, tex);
