@@ -64,19 +64,21 @@ if(Java_FOUND AND NOT SANITIZE AND NOT TSAN AND TARGET engine_render_gles AND TA
     COMMAND ${CMAKE_SOURCE_DIR}/tests/java/gl/run_java_gl.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:hidden-objects> $<TARGET_FILE:eglhelper>
             $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
-  set_tests_properties(java_gl PROPERTIES TIMEOUT 240 ENVIRONMENT "MESA_GLES_VERSION_OVERRIDE=2.0")
+  set_tests_properties(java_gl PROPERTIES TIMEOUT 240)
   # A level paused and resumed three times, each with a new context at the
   # old one's address (tests/gles/shims preloaded into the JVM).
   add_test(NAME java_gl_context
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/java/gl/run_java_gl_context.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/java/gl/run_java_gl.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:hidden-objects> $<TARGET_FILE:eglhelper>
-            $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR} $<TARGET_FILE:SameContextShim>)
+            $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR}
+            GlContextDriver context.script 1280x800 $<TARGET_FILE:SameContextShim>)
   set_tests_properties(java_gl_context PROPERTIES TIMEOUT 240)
-    # A new surface size after a context loss: taps where the picture shows
+  # A new surface size after a context loss: taps where the picture shows
   # things take effect, pictures match the software renderer's at that size.
   add_test(NAME java_gl_resize
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/java/gl/run_java_gl_resize.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/java/gl/run_java_gl.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
             ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:hidden-objects> $<TARGET_FILE:eglhelper>
-            $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
-  set_tests_properties(java_gl_resize PROPERTIES TIMEOUT 240 ENVIRONMENT "MESA_GLES_VERSION_OVERRIDE=2.0")
+            $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR}
+            GlResizeDriver reference.script 1920x1080,800x1280)
+  set_tests_properties(java_gl_resize PROPERTIES TIMEOUT 240)
 endif()

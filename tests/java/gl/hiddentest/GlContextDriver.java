@@ -1,8 +1,5 @@
 package hiddentest;
 
-import java.awt.image.BufferedImage;
-import java.io.File;
-import javax.imageio.ImageIO;
 import org.lumo.engine.EngineRenderer;
 
 /**
@@ -22,66 +19,23 @@ public final class GlContextDriver {
     /** Frames compared after each resume, one by one (context.script's screenshots). */
     static final int COMPARED_FRAMES = 5;
 
-    private static final Player player = new Player();
-    static {
-        player.afterFrame = () -> {
-            int[] errors = Egl.glErrors();
-            if (errors.length > 0)
-                player.check(false, "GL error 0x" + Integer.toHexString(errors[0]) + " after a frame in " + PlayProbe.scene());
-        };
-    }
+    private static final Player player = GlChecks.player();
+    private static String referenceDir;
 
-    private static void compare(String what, String file, String referenceDir) throws Exception {
-        BufferedImage reference = ImageIO.read(new File(referenceDir, file));
-        byte[] rgba = Egl.readPixels();
-        player.check(reference != null && rgba != null && rgba.length == W * H * 4, what + ": both pictures read");
-        if (reference == null || rgba == null) return;
-        double[] d = GlPlayDriver.difference(rgba, reference);
-        String figures = String.format("mean difference %.2f %.2f %.2f, %.3f %% of pixels off by more than 40",
-                                       d[0], d[1], d[2], d[3] * 100);
-        boolean ok = d[0] < 2 && d[1] < 2 && d[2] < 2 && d[3] <= 0.005;
-        if (!ok) ImageIO.write(GlPlayDriver.toImage(rgba), "png", new File("java_gl_" + file));
-        player.check(ok, what + " matches the software renderer's picture: " + figures);
+    private static void compare(String what, String file) throws Exception {
+        GlChecks.compareWithReference(player, what, referenceDir, file, W, H);
     }
 
     public static void main(String[] args) throws Exception {
-        if (args.length != 4) {
-            System.out.println("usage: GlContextDriver LIBEGLHELPER LIBGAME LIBPLAYPROBE REFERENCE_DIR");
-            System.exit(2);
-        }
-        System.load(args[0]);
-        String referenceDir = args[3];
-        if (!Egl.makeCurrent(W, H)) {
-            System.out.println("FAILED: no EGL context on the surfaceless platform");
-            System.exit(1);
-        }
-        System.load(args[1]);
-        System.load(args[2]);
-        PlayProbe.fixedFrameStep();
+        GlChecks.start(args, "GlContextDriver", W, H);
+        referenceDir = args[3];
         final long address = Egl.currentContext();
         EngineRenderer renderer = player.renderer;
 
-        // Splash -> main screen -> level selection -> level 1, as GlPlayDriver.
         EngineRenderer.nativeInit(W, H);
-        player.frames(GlPlayDriver.SPLASH_FRAMES);
-        player.tapPixels(252f * W / 480f, (320f - 85f) * H / 320f);
-        player.check(player.waitFor("MainScreenScene", 3), "the splash's play leads to the main screen");
-        player.frames(30);
-        player.check(player.tap("mainPlay"), "the main screen shows its play button");
-        player.check(player.waitFor("LevelSelectionScene", 4), "play leads to the level selection");
-        player.frames(5);
-        float[] card = PlayProbe.target("level1");
-        player.check(card != null, "the level selection shows level 1");
-        if (card != null) {
-            renderer.nativeTouchesBegin(0, card[0], card[1]);
-            player.frame();
-            PlayProbe.seed(GlPlayDriver.SEED);
-            renderer.nativeTouchesEnd(0, card[0], card[1]);
-            player.frame();
-        }
-        player.check(player.waitFor("Level1Scene", 1), "level 1 starts, got " + PlayProbe.scene());
-        player.frames(GlPlayDriver.LEVEL_FRAMES - 1);
-        compare("level 1", "level1.png", referenceDir);
+        player.frames(GlChecks.SPLASH_FRAMES);
+        GlChecks.playToLevelOne(player, (x, y) -> GlChecks.drawnAt(x, y, W, H));
+        compare("level 1", "level1.png");
 
         for (int resume = 1; resume <= RESUMES; ++resume) {
             renderer.nativeOnPause();
@@ -94,10 +48,10 @@ public final class GlContextDriver {
             renderer.nativeOnResume();
             for (int f = 1; f <= COMPARED_FRAMES; ++f) {
                 player.frame();
-                compare("frame " + f + " after resume " + resume, "resume" + resume + "-" + f + ".png", referenceDir);
+                compare("frame " + f + " after resume " + resume, "resume" + resume + "-" + f + ".png");
             }
             player.frames(30);
-            compare("30 frames later, resume " + resume, "resume" + resume + "-later.png", referenceDir);
+            compare("30 frames later, resume " + resume, "resume" + resume + "-later.png");
         }
         player.check(PlayProbe.scene().equals("Level1Scene"), "level 1 runs on, got " + PlayProbe.scene());
         player.finish("java gl context", "");
