@@ -486,12 +486,12 @@ TEST(StoredProgress, AnotherWritableDirectoryBringsItsStoredProgressIn) {
         engine::jni::setWritablePath(second.path);
         nativeRender();
         EXPECT_EQ(score_global, c.score);
-        EXPECT_EQ(hint_global, c.pauseBeforeTheSwitch ? c.hints : 998);
+        EXPECT_EQ(hint_global, c.hints);
         nativeOnPause();
         engine::Settings stored;
         stored.open(second.path);
         EXPECT_EQ(stored.getInt("a", -1), c.score);
-        EXPECT_EQ(stored.getInt("b", -1), c.pauseBeforeTheSwitch ? c.hints : 998);
+        EXPECT_EQ(stored.getInt("b", -1), c.hints);
         EXPECT_EQ(readFile(first / "settings.txt"), firstFile) << "the first directory's file was written";
         nativeOnResume();
         game.clearLog();
