@@ -103,6 +103,8 @@ if [ "$(cat "$work/plain")" != "not a directory" ]; then name=writable fail "the
 
 # Stored progress in a directory given only after a pause (hiddentest.StoredProgressDriver).
 driver=hiddentest.StoredProgressDriver run late-directory late-directory "$work/app.apk" files "$work/late-progress"
+# One usable directory, then another that holds stored progress.
+driver=hiddentest.StoredProgressDriver run another-directory another-directory "$work/app.apk" "$work/first-progress" "$work/other-progress"
 
 run truncated runs "$work/truncated.apk" - "cannot open the app package"
 run notzip runs "$work/notzip.apk" - "cannot open the app package"
