@@ -62,20 +62,28 @@ public final class StoredProgressDriver {
         player.finish("java device (" + args[0] + ")", "");
     }
 
-    private static void lateDirectory(String apk, String bad, String good) throws IOException {
-        PlayProbe.fixedFrameStep();
-        store(good, SCORE, HINTS);
+    /** The game launched with this writable directory; the score and hints it shows then. */
+    private static int[] launch(String apk, String dir) {
         EngineHelper.nativeSetApkPath(apk);
-        EngineHelper.nativeSetWritablePath(bad);
+        EngineHelper.nativeSetWritablePath(dir);
         EngineRenderer.nativeInit(1280, 800);
         player.frames(30);
-        int[] shown = PlayProbe.globals();
-        player.check(shown[0] == 0 && shown[1] == 999, "without a directory the game starts from 0 and 999, got "
-                     + shown[0] + ", " + shown[1]);
+        return PlayProbe.globals();
+    }
 
+    private static void pauseAndResume() {
         player.renderer.nativeOnPause();
         player.renderer.nativeOnResume();
         player.frames(2);
+    }
+
+    private static void lateDirectory(String apk, String bad, String good) throws IOException {
+        PlayProbe.fixedFrameStep();
+        store(good, SCORE, HINTS);
+        int[] shown = launch(apk, bad);
+        player.check(shown[0] == 0 && shown[1] == 999, "without a directory the game starts from 0 and 999, got "
+                     + shown[0] + ", " + shown[1]);
+        pauseAndResume();
         EngineHelper.nativeSetWritablePath(good);
         player.frames(2);
         checkShownAndStored("once the directory is given", good);
@@ -90,16 +98,10 @@ public final class StoredProgressDriver {
         PlayProbe.fixedFrameStep();
         store(first, 40, 7);
         store(second, SCORE, HINTS);
-        EngineHelper.nativeSetApkPath(apk);
-        EngineHelper.nativeSetWritablePath(first);
-        EngineRenderer.nativeInit(1280, 800);
-        player.frames(30);
-        int[] shown = PlayProbe.globals();
+        int[] shown = launch(apk, first);
         player.check(shown[0] == 40 && shown[1] == 7, "the first directory's progress is 40 and 7, got "
                      + shown[0] + ", " + shown[1]);
-        player.renderer.nativeOnPause();
-        player.renderer.nativeOnResume();
-        player.frames(2);
+        pauseAndResume();
         EngineHelper.nativeSetWritablePath(second);
         player.frames(2);
         checkShownAndStored("once the other directory is given", second);
