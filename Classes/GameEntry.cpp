@@ -151,6 +151,8 @@ int parseScaleText(const char* text) {
 int applicationsCreated() { return g_created; }
 
 void endApplication() {
+    // Stored before the game goes, whatever a frame left asked.
+    engine::Settings::shared().storeRequested();
     delete g_app;
     g_app = nullptr;
 }

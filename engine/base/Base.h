@@ -294,7 +294,24 @@ public:
     void setBool(const std::string& key, bool value);
     // Writes the file. Returns false when nothing was written (the write
     // failed, or there is no file to write); the previous file is untouched.
+    // While flushes are deferred it only asks for the write, and returns
+    // whether the values have a file to go to.
     bool flush();
+    // A host whose frames come from outside (the device's natives) defers
+    // flushes and calls storeRequested() at each frame's end, at a pause and
+    // at the end: however many flushes a frame asks for, one write (a temp
+    // file synced and renamed) stores them. Turning it off stores what was
+    // asked. close() turns it off.
+    void setFlushesDeferred(bool on);
+    bool flushesDeferred() const { return deferred_; }
+    // Writes now if a flush was asked for since the last write (true when
+    // written). A failed write leaves the values unsaved in memory: the next
+    // flush asked for writes them with the rest.
+    bool storeRequested();
+    bool storeAsked() const { return storeAsked_; }
+    // Files written since the process began (each a synced temp file renamed
+    // over the last).
+    uint64_t filesWritten() const { return filesWritten_; }
 
     enum class Type { Int, Float, Bool };
     struct Value {
@@ -317,9 +334,10 @@ private:
     const Value* typed(const std::string& key, const Value& byDefault) const;
     void noteBase(const std::string& key, const std::optional<Value>& value) const;
     Read readStored(std::map<std::string, Value>& stored, bool again);
-    void takeStored(bool fromMemory, bool again);
+    void takeStored(bool newToReaders, bool again);
     Value merged(const std::string& key, const Value& session, const std::optional<Value>& base,
                  const Value& stored) const;
+    bool write();
 
     Mode mode_ = Mode::Closed;
     std::string path_;
@@ -332,6 +350,9 @@ private:
     bool toldNotWritten_ = false;
     std::string unusable_;  // the file and why its directory cannot be had, for the first flush
     std::string readAgain_;  // a file left where it is after a passing read error
+    bool deferred_ = false;
+    bool storeAsked_ = false;
+    uint64_t filesWritten_ = 0;
 };
 
 // Posted (no object) when stored values came in after the values were kept in

@@ -299,18 +299,21 @@ bool makeDirectories(const std::string& path) {
     return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool isWritableDirectory(const std::string& dir, std::string& why) {
+bool isWritableDirectory(const std::string& dir, std::string& why, int* error) {
+    if (error) *error = 0;
     if (dir.empty()) {
         why = "no directory given";
         return false;
     }
     if (!makeDirectories(dir)) {
+        if (error) *error = errno;
         why = std::string("not a directory that can be made (") + std::strerror(errno) + ")";
         return false;
     }
     std::string probe;
     const int fd = createTemp(dir + "/.probe", probe);
     if (fd < 0) {
+        if (error) *error = errno;
         why = std::string("files cannot be created there (") + std::strerror(errno) + ")";
         return false;
     }

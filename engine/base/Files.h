@@ -56,8 +56,9 @@ bool makeDirectories(const std::string& dir);
 
 // True when files can be created in `dir` now (created if missing): a real
 // exclusive create and remove, so read-only mounts and full quotas are seen.
-// On false, `why` says what failed.
-bool isWritableDirectory(const std::string& dir, std::string& why);
+// On false, `why` says what failed and `error`, when given, the errno (0 for
+// no directory given).
+bool isWritableDirectory(const std::string& dir, std::string& why, int* error = nullptr);
 
 // Moves a file that must not be overwritten out of the way, to
 // `<path>.<reason>` or, when earlier ones of that reason are there,

@@ -234,6 +234,7 @@ std::string withoutTrailingSlashes(std::string dir) {
 
 void Settings::open(const std::string& writableDir) {
     const Mode before = mode_;
+    const std::string pathBefore = path_;
     const std::string dir = withoutTrailingSlashes(writableDir);
     toldNotWritten_ = false;
     unusable_.clear();
@@ -258,14 +259,17 @@ void Settings::open(const std::string& writableDir) {
     const bool writable = files::isWritableDirectory(dir, why);
     path_ = dir + "/" + kFileName;
     mode_ = Mode::File;
-    takeStored(before == Mode::Memory, false);
+    // Another directory's stored progress is as new to the game as a late
+    // one's: readers take it, and what the session did since its last store
+    // goes on top (see merged()), never the values that came from elsewhere.
+    takeStored(before == Mode::Memory || (before == Mode::File && pathBefore != path_), false);
     // Left in memory, the read's own line said why.
     if (!writable && mode_ == Mode::File)
         Log::write(kBadInputSeverity, kEngineTag, "settings: %s cannot be written now: %s; progress is kept in memory",
                    dir.c_str(), why.c_str());
     if (mode_ == Mode::File && !unsaved_.empty()) {
         ENGINE_LOG("settings: %zu values kept in memory go to %s", unsaved_.size(), path_.c_str());
-        flush();
+        write();
     }
 }
 
@@ -311,7 +315,7 @@ Settings::Value Settings::merged(const std::string& key, const Value& session, c
 
 // Reads path_ and lays the values set meanwhile over the file's (see
 // merged()). A file that is left where it is keeps the values in memory.
-void Settings::takeStored(bool fromMemory, bool again) {
+void Settings::takeStored(bool newToReaders, bool again) {
     std::map<std::string, Value> stored;
     if (readStored(stored, again) == Read::LeftThere) {
         mode_ = Mode::Memory;
@@ -334,7 +338,7 @@ void Settings::takeStored(bool fromMemory, bool again) {
     }
     values_.swap(result);
     base_.swap(bases);
-    if (fromMemory && !stored.empty()) NotificationCenter::shared().post(kSettingsLoaded);
+    if (newToReaders && !stored.empty()) NotificationCenter::shared().post(kSettingsLoaded);
 }
 
 // Reads path_ into `stored`. A file that exists but cannot be used is never
@@ -482,6 +486,25 @@ void Settings::setFloat(const std::string& key, float value) { set(key, floatVal
 void Settings::setBool(const std::string& key, bool value) { set(key, boolValue(value)); }
 
 bool Settings::flush() {
+    if (deferred_) {
+        storeAsked_ = true;
+        return mode_ == Mode::File || !readAgain_.empty();
+    }
+    return write();
+}
+
+void Settings::setFlushesDeferred(bool on) {
+    deferred_ = on;
+    if (!on) storeRequested();
+}
+
+bool Settings::storeRequested() {
+    if (!storeAsked_) return false;
+    return write();
+}
+
+bool Settings::write() {
+    storeAsked_ = false;
     if (mode_ == Mode::Memory && !readAgain_.empty()) {
         // Written only once the file there has been read: what it holds
         // meets the values kept meanwhile first.
@@ -507,11 +530,14 @@ bool Settings::flush() {
     if (ok) {
         unsaved_.clear();
         base_.clear();
+        ++filesWritten_;
     }
     return ok;
 }
 
 void Settings::close() {
+    // What was asked for is stored before the values go.
+    setFlushesDeferred(false);
     mode_ = Mode::Closed;
     unusable_.clear();
     readAgain_.clear();

@@ -233,6 +233,8 @@ double Director::nextFrameIn() {
         std::lock_guard<std::mutex> lock(queueMutex_);
         if (!queue_.empty()) return 0;
     }
+    // A store asked for between frames is written at the next frame's end.
+    if (Settings::shared().storeAsked()) return 0;
     if (!animating_) return -1;
     if (pendingEnd_ || next_ || TouchDispatcher::shared().hasLiveTouches()) return 0;
     if (paused_) return -1;

@@ -84,7 +84,8 @@ public:
     // After a frame: seconds until the picture may change by itself, so a
     // host can leave the frames between out. 0 = draw the next frame (an
     // action or transition runs, a per-frame update, a touch is down, a call
-    // waits in the hand-over queue, a scene change is pending, or anything
+    // waits in the hand-over queue, a settings store was asked for (see
+    // Settings::setFlushesDeferred), a scene change is pending, or anything
     // else that cannot be proven still); t > 0 = nothing changes before then
     // (a timer's next run, the end of a wait); negative = nothing changes
     // until input or a lifecycle call (also while the animation is stopped).

@@ -83,9 +83,12 @@ void releaseUnusedTextures() {
                (bytes - cache.byteSize()) / 1024, cache.byteSize() / 1024);
 }
 
+// The process may be killed once in the background: what the pause asked
+// to store is written before it returns.
 void onPause() {
     TouchDispatcher::shared().cancelAll();
     if (Application* app = Application::shared()) app->applicationDidEnterBackground();
+    Settings::shared().storeRequested();
 }
 
 void onResume() {
@@ -104,7 +107,10 @@ void useWritableDirectory(const std::string& dir) {
     } else if (dir.find('\0') != std::string::npos) {
         // The C library would end the path at the NUL: another directory.
         why = "the path holds a NUL character";
-    } else if (files::isWritableDirectory(dir, why)) {
+    } else if (int error = 0; files::isWritableDirectory(dir, why, &error) || files::isPassingError(error)) {
+        // Out of descriptors or memory for now: the directory is taken all
+        // the same, and the settings (whose one line says so) read and write
+        // it again at the next store, once it can be had.
         FileUtils::setWritableDir(dir);
         Settings::shared().open(dir);
         return;
@@ -166,13 +172,21 @@ void deliverLatest(const char* name, std::function<void()> work) {
     deliver(name, Director::Pending::Latest, std::move(work));
 }
 
+// A host that draws through the natives stores the settings once at the end
+// of each frame (and launch): the flushes asked for meanwhile, by the frame
+// or by natives run at once between frames, are one write. A frame that
+// threw leaves the request standing for the next frame or the pause.
 bool runUnlessReentrant(const char* name, const std::function<void()>& fn) {
     if (t_nativeDepth > 0) {
         Log::write(kBadInputSeverity, kTag, "%s inside another native's work (called back from Java): refused", name);
         return false;
     }
-    NativeWork scope;
-    fn();
+    Settings::shared().setFlushesDeferred(true);
+    {
+        NativeWork scope;
+        fn();
+    }
+    Settings::shared().storeRequested();
     return true;
 }
 

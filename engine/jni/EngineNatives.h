@@ -39,7 +39,9 @@ void deliverLatest(const char* name, std::function<void()> work);
 
 // For a native that is itself a frame or a launch (nativeRender, nativeInit):
 // runs fn as that native's work, unless this thread is already inside a
-// native's work; then one line refuses it and false is returned.
+// native's work; then one line refuses it and false is returned. From the
+// first such native on, settings flushes are deferred: the end of each of
+// these natives and each pause store what was asked for, in one write.
 bool runUnlessReentrant(const char* name, const std::function<void()>& fn);
 
 }  // namespace engine::jni

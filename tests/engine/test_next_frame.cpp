@@ -119,6 +119,14 @@ TEST_F(NextFrameTest, TouchesQueuedCallsAndSceneChangesAskForTheNextFrame) {
     EXPECT_EQ(next(), 0) << "a call waits in the hand-over queue";
     Director::shared().runPendingCalls();
     EXPECT_GT(next(), 0);
+    Settings& settings = Settings::shared();
+    settings.open("");
+    settings.setFlushesDeferred(true);
+    settings.flush();
+    EXPECT_EQ(next(), 0) << "a settings store waits for the frame's end";
+    settings.storeRequested();
+    EXPECT_GT(next(), 0);
+    settings.close();
     Director::shared().replaceScene(Scene::create());
     EXPECT_EQ(next(), 0) << "a scene change is pending";
     frames(1);

@@ -382,6 +382,43 @@ TEST_F(SettingsTest, FullDiskKeepsThePreviousFile) {
     EXPECT_EQ(entries(), std::vector<std::string>{"settings.txt"}) << "the partial temp file is removed";
 }
 
+// Deferred, a flush only asks: the next storeRequested writes every value
+// asked for in one file, and nothing asked is ever dropped (turning deferral
+// off or closing stores it).
+TEST_F(SettingsTest, DeferredFlushesAreOneWriteAndNeverDropped) {
+    Settings s;
+    s.open(dir_);
+    s.setFlushesDeferred(true);
+    const uint64_t before = s.filesWritten();
+    EXPECT_FALSE(s.storeRequested()) << "nothing asked";
+    s.setInt("a", 1);
+    EXPECT_TRUE(s.flush());
+    s.setFloat("Scale_Ratio", 0.5f);
+    EXPECT_TRUE(s.flush());
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_TRUE(s.storeRequested());
+    EXPECT_FALSE(s.storeRequested());
+    EXPECT_EQ(s.filesWritten(), before + 1);
+    EXPECT_EQ(reload().getInt("a"), 1);
+    EXPECT_EQ(reload().getFloat("Scale_Ratio"), 0.5f);
+
+    s.setInt("a", 2);
+    s.flush();
+    s.setFlushesDeferred(false);
+    EXPECT_EQ(reload().getInt("a"), 2);
+    s.setInt("a", 3);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(reload().getInt("a"), 3) << "written at once again";
+
+    s.setFlushesDeferred(true);
+    s.setInt("a", 4);
+    s.flush();
+    s.close();
+    EXPECT_EQ(reload().getInt("a"), 4);
+    EXPECT_EQ(s.filesWritten(), before + 4);
+    EXPECT_FALSE(s.flushesDeferred());
+}
+
 // A child flushes generation after generation; it is killed at random moments.
 // Every time, the file parses and holds one complete generation, never older
 // than the last one seen.

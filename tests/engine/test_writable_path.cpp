@@ -132,4 +132,40 @@ TEST_F(WritablePath, ACallFromAnotherThreadTakesEffectOnTheEngineThread) {
     EXPECT_TRUE(Settings::shared().isWritable());
 }
 
+// Out of file descriptors (EMFILE) when the directory comes: a passing error,
+// so the directory is kept, with one line, and the next store, once
+// descriptors are back, reads and writes it. A lasting error (a path under a
+// regular file) stays refused.
+TEST_F(WritablePath, ADirectoryGivenWhileDescriptorsAreUsedUpIsStoredToOnceTheyAreBack) {
+    TempDir dir;
+    Settings& settings = Settings::shared();
+    settings.open("");
+    settings.setInt("a", 40);
+    logged("");
+    {
+        filetest::DescriptorsUsedUp used;
+        ASSERT_EQ(used.error, EMFILE);
+        jni::setWritablePath(dir.path);
+        const std::vector<LogEntry> log = Log::takeCaptured();
+        EXPECT_EQ(filetest::countLines(log, "progress is kept in memory") +
+                      filetest::countLines(log, "progress kept in memory"),
+                  1);
+        EXPECT_EQ(filetest::countLines(log, "nativeSetWritablePath"), 0) << "refused";
+        settings.setInt("b", 3);
+        EXPECT_FALSE(settings.flush()) << "written while no descriptor is free";
+    }
+    EXPECT_EQ(FileUtils::writableDir(), dir.path + "/");
+    settings.setInt("a", 50);
+    EXPECT_TRUE(settings.flush());
+    Settings stored;
+    stored.open(dir.path);
+    EXPECT_EQ(stored.getInt("a"), 50);
+    EXPECT_EQ(stored.getInt("b"), 3);
+
+    filetest::writeFile(dir / "plain", "x");
+    jni::setWritablePath(dir / "plain/under");
+    EXPECT_EQ(logged("nativeSetWritablePath"), 1);
+    EXPECT_EQ(settings.path(), dir / "settings.txt");
+}
+
 }  // namespace

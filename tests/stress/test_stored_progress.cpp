@@ -11,7 +11,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include <jni.h>
+
+#include "GameEntry.h"
 #include "Globals.h"
 #include "LumoButtonImage.h"
 #include "MainScreenScene.h"
@@ -20,9 +24,20 @@
 #include "tests/engine/files_fixture.h"
 #include "tests/support/GameHarness.h"
 
+// The engine's natives as the JVM calls them (no JNIEnv is read by these).
+extern "C" {
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*, jobject);
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnPause(JNIEnv*, jobject);
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnResume(JNIEnv*, jobject);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
+
+void nativeRender() { Java_org_lumo_engine_EngineRenderer_nativeRender(nullptr, nullptr); }
+void nativeOnPause() { Java_org_lumo_engine_EngineRenderer_nativeOnPause(nullptr, nullptr); }
+void nativeOnResume() { Java_org_lumo_engine_EngineRenderer_nativeOnResume(nullptr, nullptr); }
 using test::GameHarness;
 
 std::string readFile(const fs::path& path) {
@@ -44,11 +59,12 @@ struct TempDir {
     fs::path path;
 };
 
-GameHarness::Config inDir(const TempDir& dir) {
+GameHarness::Config inDir(const std::string& dir) {
     GameHarness::Config config;
-    config.writableDir = dir.path.string();
+    config.writableDir = dir;
     return config;
 }
+GameHarness::Config inDir(const TempDir& dir) { return inDir(dir.path.string()); }
 
 // A directory that holds a player's stored progress.
 void storeProgress(const std::string& dir, int score, int hints) {
@@ -376,6 +392,110 @@ TEST(StoredProgress, APassingReadErrorAtLaunchNeverCostsTheStoredProgress) {
     EXPECT_EQ(stored.getInt("a", -1), 165);
     EXPECT_EQ(stored.getInt("b", -1), 1000);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"settings.txt"});
+}
+
+// Through the natives, the banner's squeeze and the ad flag each ask for a
+// store; however many ask between two frames, from the GL thread (run at
+// once) or from the UI thread (handed over), the frame's end writes the file
+// once, with the last values. A pause right after a request, with no frame
+// between, stores it before it returns: the process may be killed next.
+TEST(StoredProgress, ThroughTheNativesTheSettingsAreWrittenOnceAFrameAndAtOnceAtAPause) {
+    filetest::TempDir files;
+    GameHarness game(inDir(files.path));
+    nativeRender();
+    engine::Settings& settings = engine::Settings::shared();
+    const uint64_t before = settings.filesWritten();
+    // The squeeze (a share of the screen plus 0.01) and the ad flag stored.
+    auto expectStored = [&](float ratio, bool adAvailable) {
+        engine::Settings file;
+        file.open(files.path);
+        EXPECT_FLOAT_EQ(file.getFloat("Scale_Ratio", -1), ratio);
+        EXPECT_EQ(file.getBool("isAdColonyAdAvailable", !adAvailable), adAvailable);
+    };
+
+    // On the GL thread between frames.
+    GameEntry::scaleMyView("20");
+    GameEntry::isAdColonyAdAvailable();
+    GameEntry::scaleMyView("35");
+    EXPECT_EQ(settings.filesWritten(), before) << "written before the frame's end";
+    nativeRender();
+    EXPECT_EQ(settings.filesWritten(), before + 1);
+    expectStored(0.36f, true);
+
+    // From the UI thread: handed over to the next frame.
+    std::thread java([] {
+        for (int i = 0; i < 20; ++i) {
+            GameEntry::scaleMyView(std::to_string(40 + i));
+            GameEntry::adColonyVideoShown();
+            GameEntry::isAdColonyAdAvailable();
+        }
+        GameEntry::adColonyVideoShown();
+    });
+    java.join();
+    nativeRender();
+    EXPECT_EQ(settings.filesWritten(), before + 2);
+    expectStored(0.60f, false);
+    nativeRender();
+    EXPECT_EQ(settings.filesWritten(), before + 2) << "a frame that asked for nothing wrote";
+
+    // A request, then the pause with no frame between; the pause's own two
+    // stores (score, hints) are the same one write.
+    GameEntry::scaleMyView("10");
+    score_global = 70;
+    nativeOnPause();
+    EXPECT_EQ(settings.filesWritten(), before + 3);
+    expectStored(0.11f, false);
+    engine::Settings file;
+    file.open(files.path);
+    EXPECT_EQ(file.getInt("a", -1), 70);
+    nativeOnResume();
+    game.clearLog();
+}
+
+// The shell names another files directory while the game runs (one usable
+// directory, then another that holds stored progress): its stored score and
+// hints are what the game plays on with, plus what was played since the last
+// store, the same rule as for a late directory. The first directory's file
+// is left as it was.
+TEST(StoredProgress, AnotherWritableDirectoryBringsItsStoredProgressIn) {
+    struct Case {
+        const char* what;
+        bool pauseBeforeTheSwitch;  // the points played are stored in the first directory then
+        int score, hints;           // in the game and in the second directory
+    } cases[] = {
+        {"played since the last store", false, 160, 998},
+        {"stored in the first directory before the switch", true, 150, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        filetest::TempDir first, second;
+        storeProgress(first.path, 40, 7);
+        storeProgress(second.path, 150, 1000);
+        GameHarness game(inDir(first.path));
+        nativeRender();
+        ASSERT_EQ(score_global, 40);
+        ASSERT_EQ(hint_global, 7);
+        score_global += 10;
+        hint_global -= 2;
+        if (c.pauseBeforeTheSwitch) {
+            nativeOnPause();
+            nativeOnResume();
+            nativeRender();
+        }
+        const std::string firstFile = readFile(first / "settings.txt");
+        engine::jni::setWritablePath(second.path);
+        nativeRender();
+        EXPECT_EQ(score_global, c.score);
+        EXPECT_EQ(hint_global, c.hints);
+        nativeOnPause();
+        engine::Settings stored;
+        stored.open(second.path);
+        EXPECT_EQ(stored.getInt("a", -1), c.score);
+        EXPECT_EQ(stored.getInt("b", -1), c.hints);
+        EXPECT_EQ(readFile(first / "settings.txt"), firstFile) << "the first directory's file was written";
+        nativeOnResume();
+        game.clearLog();
+    }
 }
 
 }  // namespace

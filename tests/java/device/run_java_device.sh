@@ -193,6 +193,8 @@ if [ "$(cat "$work/plain")" != "not a directory" ]; then name=writable fail "the
 
 # Stored progress in a directory given only after a pause (hiddentest.StoredProgressDriver).
 driver=hiddentest.StoredProgressDriver run late-directory late-directory "$work/app.apk" files "$work/late-progress"
+# One usable directory, then another that holds stored progress.
+driver=hiddentest.StoredProgressDriver run another-directory another-directory "$work/app.apk" "$work/first-progress" "$work/other-progress"
 
 # The launch names the package that could not be opened, never "no app package given".
 run truncated runs "$work/truncated.apk" - "cannot open the app package" "the app package $work/truncated.apk could not be opened"
