@@ -105,6 +105,9 @@ void GameHost::enterBackground() {
     // As on a device: touches do not survive the app leaving the screen.
     engine::TouchDispatcher::shared().cancelAll();
     if (engine::Application* app = engine::Application::shared()) app->applicationDidEnterBackground();
+    // As the device's pause: a store still waiting for a frame's end (the
+    // natives defer them) is written before the app may be killed.
+    engine::Settings::shared().storeRequested();
 }
 
 void GameHost::enterForeground() {
