@@ -83,12 +83,37 @@ void releaseUnusedTextures() {
                (bytes - cache.byteSize()) / 1024, cache.byteSize() / 1024);
 }
 
+// The settings are stored once at the end of each frame, launch and pause:
+// the flushes asked for during it are one write. Deferral ends with that
+// work, also when it threw, so nothing waits for a frame that may never come;
+// a pause inside a frame writes at its own end all the same.
+class OneStoreForTheWork {
+public:
+    OneStoreForTheWork() : outer_(Settings::shared().flushesDeferred()) { Settings::shared().setFlushesDeferred(true); }
+    ~OneStoreForTheWork() {
+        try {
+            if (outer_) {
+                Settings::shared().storeRequested();
+            } else {
+                Settings::shared().setFlushesDeferred(false);
+            }
+        } catch (...) {
+            Log::write(kFailedWriteSeverity, kTag, "settings: the store failed; the values are kept for the next one");
+        }
+    }
+    OneStoreForTheWork(const OneStoreForTheWork&) = delete;
+    OneStoreForTheWork& operator=(const OneStoreForTheWork&) = delete;
+
+private:
+    const bool outer_;
+};
+
 // The process may be killed once in the background: what the pause asked
-// to store is written before it returns.
+// to store is written before it returns, in one write.
 void onPause() {
+    OneStoreForTheWork oneWrite;
     TouchDispatcher::shared().cancelAll();
     if (Application* app = Application::shared()) app->applicationDidEnterBackground();
-    Settings::shared().storeRequested();
 }
 
 void onResume() {
@@ -172,21 +197,14 @@ void deliverLatest(const char* name, std::function<void()> work) {
     deliver(name, Director::Pending::Latest, std::move(work));
 }
 
-// A host that draws through the natives stores the settings once at the end
-// of each frame (and launch): the flushes asked for meanwhile, by the frame
-// or by natives run at once between frames, are one write. A frame that
-// threw leaves the request standing for the next frame or the pause.
 bool runUnlessReentrant(const char* name, const std::function<void()>& fn) {
     if (t_nativeDepth > 0) {
         Log::write(kBadInputSeverity, kTag, "%s inside another native's work (called back from Java): refused", name);
         return false;
     }
-    Settings::shared().setFlushesDeferred(true);
-    {
-        NativeWork scope;
-        fn();
-    }
-    Settings::shared().storeRequested();
+    OneStoreForTheWork deferred;
+    NativeWork scope;
+    fn();
     return true;
 }
 

@@ -413,14 +413,15 @@ TEST(StoredProgress, ThroughTheNativesTheSettingsAreWrittenOnceAFrameAndAtOnceAt
         EXPECT_EQ(file.getBool("isAdColonyAdAvailable", !adAvailable), adAvailable);
     };
 
-    // On the GL thread between frames.
+    // On the GL thread between frames: no frame may follow, so each store is
+    // written at once.
     GameEntry::scaleMyView("20");
     GameEntry::isAdColonyAdAvailable();
     GameEntry::scaleMyView("35");
-    EXPECT_EQ(settings.filesWritten(), before) << "written before the frame's end";
-    nativeRender();
-    EXPECT_EQ(settings.filesWritten(), before + 1);
+    EXPECT_EQ(settings.filesWritten(), before + 3);
     expectStored(0.36f, true);
+    nativeRender();
+    EXPECT_EQ(settings.filesWritten(), before + 3) << "a frame that asked for nothing wrote";
 
     // From the UI thread: handed over to the next frame.
     std::thread java([] {
@@ -433,17 +434,15 @@ TEST(StoredProgress, ThroughTheNativesTheSettingsAreWrittenOnceAFrameAndAtOnceAt
     });
     java.join();
     nativeRender();
-    EXPECT_EQ(settings.filesWritten(), before + 2);
+    EXPECT_EQ(settings.filesWritten(), before + 4) << "the frame's 61 stores are one write";
     expectStored(0.60f, false);
-    nativeRender();
-    EXPECT_EQ(settings.filesWritten(), before + 2) << "a frame that asked for nothing wrote";
 
     // A request, then the pause with no frame between; the pause's own two
     // stores (score, hints) are the same one write.
     GameEntry::scaleMyView("10");
     score_global = 70;
     nativeOnPause();
-    EXPECT_EQ(settings.filesWritten(), before + 3);
+    EXPECT_EQ(settings.filesWritten(), before + 6) << "the request at once, then the pause's two stores as one";
     expectStored(0.11f, false);
     engine::Settings file;
     file.open(files.path);
