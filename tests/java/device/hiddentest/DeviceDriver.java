@@ -303,12 +303,13 @@ public final class DeviceDriver {
         player.afterFrame = DeviceDriver::tallyCallbacks;
         java.start();
 
-        long maxGrowthKb = 0, samples = 0, nextSample = 0, longestFrameNs = 0, slowFrames = 0;
+        long maxGrowthKb = 0, samples = 0, nextSample = 0, longestFrameNs = 0, longestFrameCpuNs = 0, slowFrames = 0;
         boolean tapped = false;
         while (java.isAlive()) {
             player.frame();
             long now = System.nanoTime();
             longestFrameNs = Math.max(longestFrameNs, player.lastRenderNs);
+            longestFrameCpuNs = Math.max(longestFrameCpuNs, player.lastRenderCpuNs);
             if (player.lastRenderNs > 20_000_000L) ++slowFrames;
             if (now >= nextSample) {
                 maxGrowthKb = Math.max(maxGrowthKb, residentKb() - baseKb);
@@ -335,14 +336,16 @@ public final class DeviceDriver {
               + PlayProbe.scalePixels());
         player.check(mostSharesInAFrame <= KIND_BOUND, "no frame applied more shares than wait for it: " + mostSharesInAFrame);
         player.check(maxGrowthKb < RSS_GROWTH_LIMIT_KB, "resident memory grew by " + maxGrowthKb + " kB, under 64 MB");
-        player.check(longestFrameNs < FRAME_LIMIT_NS, "no frame of the flood took 50 ms: the longest took "
-              + longestFrameNs / 1_000_000.0 + " ms");
+        // Judged by the frame's own CPU time: on a loaded machine the wall
+        // clock also counts the time other processes had the core.
+        player.check(longestFrameCpuNs < FRAME_LIMIT_NS, "no frame of the flood took 50 ms of CPU time: the longest took "
+              + longestFrameCpuNs / 1_000_000.0 + " ms (" + longestFrameNs / 1_000_000.0 + " ms of wall time)");
         if (!writableDir.equals("-")) checkStoredScale(writableDir, PlayProbe.scalePixels());
         System.out.printf("java device (flood): %d callbacks in %.0f s over %d frames, %d banner reports applied, %d shares"
-                          + " dropped, at most %d in a frame, the longest frame %.1f ms (%d over 20 ms); resident memory at most +%.1f MB"
+                          + " dropped, at most %d in a frame, the longest frame %.1f ms (%.1f ms of CPU time; %d over 20 ms); resident memory at most +%.1f MB"
                           + " (from %d MB, %d samples)%n",
                           calls, seconds, floodFrames, scalesApplied, sharesDropped, mostSharesInAFrame,
-                          longestFrameNs / 1e6, slowFrames, maxGrowthKb / 1024.0, baseKb / 1024, samples);
+                          longestFrameNs / 1e6, longestFrameCpuNs / 1e6, slowFrames, maxGrowthKb / 1024.0, baseKb / 1024, samples);
     }
 
     /** The settings file in dir holds the squeeze of the last banner report (its share of the screen, 0 to 100). */

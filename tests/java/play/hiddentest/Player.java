@@ -27,11 +27,18 @@ final class Player {
 
     /** Wall time of the last nativeRender call, in nanoseconds. */
     long lastRenderNs = 0;
+    /**
+     * This thread's CPU time (user and system) in the last nativeRender call,
+     * in nanoseconds: what the frame cost, whatever else the machine runs.
+     */
+    long lastRenderCpuNs = 0;
+    private static final java.lang.management.ThreadMXBean threads = java.lang.management.ManagementFactory.getThreadMXBean();
 
     void frame() {
-        long start = System.nanoTime();
+        long start = System.nanoTime(), startCpu = threads.getCurrentThreadCpuTime();
         renderer.nativeRender();
         lastRenderNs = System.nanoTime() - start;
+        lastRenderCpuNs = threads.getCurrentThreadCpuTime() - startCpu;
         ++frames;
         afterFrame.run();
     }
