@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/director/HostGame.h"
+
 namespace GameEntry {
 
 inline constexpr const char* kLogTag = "HiddenObjects";
@@ -17,6 +19,20 @@ inline constexpr const char* kLogTag = "HiddenObjects";
 // policy follow it) and restore the GL state. A side that is not 1 to 16384
 // pixels logs one line and 480x320 is taken.
 void rendererInit(int widthPixels, int heightPixels);
+
+// The game as the hosts call it: the device host (handed it by the library's
+// JNI_OnLoad) and, through GameHost, the headless and desktop hosts.
+class Game : public engine::host::HostGame {
+public:
+    // rendererInit.
+    void surfaceCreated(int widthPixels, int heightPixels) override;
+    // Live touches are cancelled (they do not survive the app leaving the
+    // screen), then the application hears of it.
+    void enterBackground() override;
+    void enterForeground() override;
+};
+// The device's, made on first use and never destroyed.
+Game& game();
 
 // AndroidJNI callbacks. Safe from any thread: off the engine thread the work is
 // handed to the engine thread and runs at the start of the next frame
