@@ -1,7 +1,7 @@
 // How the game is started and reached from outside: the renderer
-// initialisation (nativeInit on a device, surfaceCreated in our hosts) and the
-// callbacks of the Java bridge class AndroidJNI. jni/ and the hosts both call
-// these, so a device and a script take the same path.
+// initialisation (GameEntry::Game, which the device host calls at nativeInit
+// and our hosts through GameHost) and the callbacks of the Java bridge class
+// AndroidJNI (jni/), so a device and a script take the same path.
 #pragma once
 
 #include <optional>
