@@ -11,7 +11,8 @@
 #include "engine/audio/java/JavaAudioEngine.h"
 #include "engine/base/Assets.h"
 #include "engine/director/Director.h"
-#include "engine/jni/EngineNatives.h"
+#include "engine/input/Input.h"
+#include "engine/device/EngineNatives.h"
 #include "engine/jni/Jni.h"
 #include "engine/render/Renderer.h"
 
@@ -99,6 +100,25 @@ void rendererInit(int widthPixels, int heightPixels) {
     // director's drawing state goes back to its defaults.
     engine::NotificationCenter::shared().post("event_come_to_foreground", nullptr);
     director.setGLDefaultValues();
+}
+
+void Game::surfaceCreated(int widthPixels, int heightPixels) { rendererInit(widthPixels, heightPixels); }
+
+void Game::enterBackground() {
+    engine::TouchDispatcher::shared().cancelAll();
+    if (engine::Application* app = engine::Application::shared()) app->applicationDidEnterBackground();
+    // A store still waiting for a frame's end is written before the app may
+    // be killed.
+    engine::Settings::shared().storeRequested();
+}
+
+void Game::enterForeground() {
+    if (engine::Application* app = engine::Application::shared()) app->applicationWillEnterForeground();
+}
+
+Game& game() {
+    static Game* g = new Game();
+    return *g;
 }
 
 void isAdColonyAdAvailable() {

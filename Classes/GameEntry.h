@@ -1,11 +1,13 @@
 // How the game is started and reached from outside: the renderer
-// initialisation (nativeInit on a device, surfaceCreated in our hosts) and the
-// callbacks of the Java bridge class AndroidJNI. jni/ and the hosts both call
-// these, so a device and a script take the same path.
+// initialisation (GameEntry::Game, which the device host calls at nativeInit
+// and our hosts through GameHost) and the callbacks of the Java bridge class
+// AndroidJNI (jni/), so a device and a script take the same path.
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "engine/director/HostGame.h"
 
 namespace GameEntry {
 
@@ -17,6 +19,20 @@ inline constexpr const char* kLogTag = "HiddenObjects";
 // policy follow it) and restore the GL state. A side that is not 1 to 16384
 // pixels logs one line and 480x320 is taken.
 void rendererInit(int widthPixels, int heightPixels);
+
+// The game as the hosts call it: the device host (handed it by the library's
+// JNI_OnLoad) and, through GameHost, the headless and desktop hosts.
+class Game : public engine::host::HostGame {
+public:
+    // rendererInit.
+    void surfaceCreated(int widthPixels, int heightPixels) override;
+    // Live touches are cancelled (they do not survive the app leaving the
+    // screen), then the application hears of it.
+    void enterBackground() override;
+    void enterForeground() override;
+};
+// The device's, made on first use and never destroyed.
+Game& game();
 
 // AndroidJNI callbacks. Safe from any thread: off the engine thread the work is
 // handed to the engine thread and runs at the start of the next frame

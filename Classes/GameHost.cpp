@@ -99,21 +99,6 @@ void addDumpContributor(std::function<void(engine::host::Json&)> contributor) {
     contributors().push_back(std::move(contributor));
 }
 
-void GameHost::surfaceCreated(int widthPixels, int heightPixels) { GameEntry::rendererInit(widthPixels, heightPixels); }
-
-void GameHost::enterBackground() {
-    // As on a device: touches do not survive the app leaving the screen.
-    engine::TouchDispatcher::shared().cancelAll();
-    if (engine::Application* app = engine::Application::shared()) app->applicationDidEnterBackground();
-    // As the device's pause: a store still waiting for a frame's end (the
-    // natives defer them) is written before the app may be killed.
-    engine::Settings::shared().storeRequested();
-}
-
-void GameHost::enterForeground() {
-    if (engine::Application* app = engine::Application::shared()) app->applicationWillEnterForeground();
-}
-
 void GameHost::addDumpFields(engine::host::Json& json) {
     json.key("score_global").value(score_global);
     json.key("hint_global").value(hint_global);

@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "GameEntry.h"
 #include "engine/host/Host.h"
 
-class GameHost : public engine::host::HostGame {
+// The device's game (GameEntry::Game) with the hosts' dump fields and commands.
+class GameHost : public GameEntry::Game {
 public:
-    void surfaceCreated(int widthPixels, int heightPixels) override;
-    void enterBackground() override;
-    void enterForeground() override;
     void addDumpFields(engine::host::Json& json) override;
     bool handleCommand(const std::string& name, const std::vector<std::string>& args, std::string& error) override;
 };

@@ -34,7 +34,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/host/EglOffscreen.h"
-#include "engine/host/SdlPictures.h"
+#include "engine/render/image/ImagePictures.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/scene/Scene.h"
 
@@ -135,7 +135,7 @@ public:
 };
 
 struct Gl {
-    Gl() : pictures(bench::kSurfaceWidth, bench::kSurfaceHeight) {
+    Gl() {
         setenv("EGL_PLATFORM", "surfaceless", 0);
         std::string why;
         egl = EglOffscreen::create(bench::kSurfaceWidth, bench::kSurfaceHeight, why);
@@ -146,7 +146,7 @@ struct Gl {
         }
         counting = std::make_unique<CountingRenderer>(*gl);
     }
-    SdlPictures pictures;
+    ImagePictures pictures;
     std::unique_ptr<EglOffscreen> egl;
     std::unique_ptr<GlesRenderer> gl;
     std::unique_ptr<CountingRenderer> counting;

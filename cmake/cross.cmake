@@ -31,7 +31,7 @@ file(GLOB GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Classes/*.cpp)
 list(REMOVE_ITEM GAME_SOURCES ${CMAKE_SOURCE_DIR}/Classes/GameHost.cpp)
 add_library(gamecode OBJECT ${GAME_SOURCES})
 target_include_directories(gamecode PUBLIC ${CMAKE_SOURCE_DIR}/Classes)
-target_link_libraries(gamecode PUBLIC engine_core engine_host_common engine_recorders)
+target_link_libraries(gamecode PUBLIC engine_core engine_device engine_host_common engine_recorders)
 target_sources(gamecode INTERFACE ${CMAKE_SOURCE_DIR}/Classes/GameHost.cpp)
 target_compile_options(gamecode PRIVATE ${CROSS_WARNINGS})
 
@@ -39,10 +39,13 @@ target_compile_options(gamecode PRIVATE ${CROSS_WARNINGS})
 # the OpenGL ES 2.0 renderer, every symbol resolved at link time.
 engine_module(render_gles engine/render/gles PUBLIC engine_render PkgConfig::GLES)
 target_compile_options(engine_render_gles PRIVATE ${CROSS_WARNINGS})
+engine_module(device engine/device PUBLIC engine_jni engine_director
+              PRIVATE engine_base engine_input engine_render engine_render_gles PkgConfig::GLES)
+target_compile_options(engine_device PRIVATE ${CROSS_WARNINGS})
 file(GLOB JNI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jni/*.cpp)
 add_library(game SHARED ${JNI_SOURCES} $<TARGET_OBJECTS:gamecode>)
 target_include_directories(game PRIVATE ${CMAKE_SOURCE_DIR}/Classes)
-target_link_libraries(game PRIVATE engine_core engine_render_gles)
+target_link_libraries(game PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,engine_device> engine_core engine_render_gles)
 device_library(game)
 target_compile_options(game PRIVATE ${CROSS_WARNINGS})
 

@@ -1,15 +1,16 @@
-// The library's native entry points. Each unpacks its arguments inside a
-// guard: nothing may unwind into the JVM.
+// The game's own native entry points (org/brambleton/hidden/AndroidJNI) and
+// the library's load hook, which hands the device host (engine/device) the
+// game it starts. Each unpacks its arguments inside a guard: nothing may
+// unwind into the JVM.
 #include <jni.h>
 
 #include <exception>
 #include <optional>
 #include <string>
 
-#include "DeviceRenderer.h"
 #include "GameEntry.h"
 #include "engine/base/Base.h"
-#include "engine/jni/EngineNatives.h"
+#include "engine/device/EngineNatives.h"
 #include "engine/jni/Jni.h"
 
 namespace {
@@ -37,18 +38,8 @@ std::optional<std::string> copyJavaString(JNIEnv* env, jstring text) {
 extern "C" {
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
-    guarded("JNI_OnLoad", [&] { engine::jni::setJavaVM(vm); });
+    guarded("JNI_OnLoad", [&] { engine::jni::onLoad(vm, GameEntry::game()); });
     return JNI_VERSION_1_4;
-}
-
-JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeInit(JNIEnv*, jclass, jint w, jint h) {
-    guarded("nativeInit", [&] {
-        // Never inside another native's work (Java called from the game).
-        engine::jni::runUnlessReentrant("nativeInit", [&] {
-            device::surfaceCreated(w, h);
-            GameEntry::rendererInit(w, h);
-        });
-    });
 }
 
 JNIEXPORT void JNICALL Java_org_brambleton_hidden_AndroidJNI_isAdColonyAdAvailable(JNIEnv*, jclass) {

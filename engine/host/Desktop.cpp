@@ -25,7 +25,7 @@
 #include "engine/host/GlHost.h"
 #include "engine/host/Host.h"
 #include "engine/input/Input.h"
-#include "engine/jni/FramePacing.h"
+#include "engine/device/FramePacing.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/render/sdl/SdlRenderer.h"
 

@@ -7,8 +7,8 @@
 
 #include "engine/base/Base.h"
 #include "engine/host/EglOffscreen.h"
-#include "engine/host/SdlPictures.h"
 #include "engine/render/gles/GlesRenderer.h"
+#include "engine/render/image/ImagePictures.h"
 
 namespace engine::host {
 
@@ -17,7 +17,7 @@ namespace {
 // What the offscreen renderer draws on, kept with it.
 struct Offscreen {
     std::unique_ptr<EglOffscreen> egl;  // none while the surface is lost
-    std::unique_ptr<SdlPictures> pictures;
+    std::unique_ptr<ImagePictures> pictures;
 };
 // The one of this process (the headless host makes one renderer).
 Offscreen* gOffscreen = nullptr;
@@ -30,7 +30,7 @@ GlesRenderer* makeOffscreenGlRenderer(int widthPixels, int heightPixels, std::st
     auto kept = std::make_shared<Offscreen>();
     kept->egl = EglOffscreen::create(widthPixels, heightPixels, error);
     if (!kept->egl) return nullptr;
-    kept->pictures = std::make_unique<SdlPictures>(widthPixels, heightPixels);
+    kept->pictures = std::make_unique<ImagePictures>();
     std::unique_ptr<GlesRenderer> gl = GlesRenderer::create(widthPixels, heightPixels, kept->pictures.get());
     if (!gl) {
         error = "the GL renderer cannot start on the pbuffer";
@@ -60,7 +60,6 @@ bool remakeOffscreenGlSurface(GlesRenderer& renderer, int widthPixels, int heigh
         error = "no pbuffer of that size";
         return false;
     }
-    o.pictures->setSurfacePixels(widthPixels, heightPixels);
     renderer.surfaceCreated(widthPixels, heightPixels);
     return true;
 }
@@ -79,7 +78,7 @@ GlesRenderer* makeWindowGlRenderer(SDL_Window* window, std::string& error) {
     SDL_GL_SetSwapInterval(0);  // the host paces frames itself
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
-    auto pictures = std::make_unique<SdlPictures>(w, h);
+    auto pictures = std::make_unique<ImagePictures>();
     std::unique_ptr<GlesRenderer> gl =
         GlesRenderer::create(w, h, pictures.get(), [] { return static_cast<void*>(SDL_GL_GetCurrentContext()); });
     if (!gl) {
@@ -91,7 +90,7 @@ GlesRenderer* makeWindowGlRenderer(SDL_Window* window, std::string& error) {
     const GLubyte* name = glGetString(GL_RENDERER);
     Log::write(LogPriority::Info, "host", "drawing with OpenGL ES 2.0 (%s)",
                name ? reinterpret_cast<const char*>(name) : "unknown");
-    gl->keepAlive(std::shared_ptr<SdlPictures>(pictures.release()));
+    gl->keepAlive(std::shared_ptr<ImagePictures>(pictures.release()));
     return gl.release();
 }
 

@@ -1,6 +1,7 @@
 // The two hosts: a headless one driven by a line-based script, and a desktop
-// one with an SDL window and the mouse as touch. Both take a HostGame, which is
-// how the application starts and what it adds to dumps and scripts.
+// one with an SDL window and the mouse as touch. Both take a HostGame (as the
+// device host does), which is how the application starts and what it adds to
+// dumps and scripts.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "engine/base/Base.h"
 #include "engine/base/Files.h"
+#include "engine/director/HostGame.h"
 
 namespace engine::host {
 
@@ -37,26 +39,6 @@ private:
     std::string out_;
     std::vector<bool> first_;
     bool afterKey_ = false;
-};
-
-class HostGame {
-public:
-    virtual ~HostGame() = default;
-    // The renderer initialisation with the surface size in pixels: the first
-    // call starts the game, later calls are surface re-creations.
-    virtual void surfaceCreated(int widthPixels, int heightPixels) = 0;
-    virtual void enterBackground() = 0;
-    virtual void enterForeground() = 0;
-    // Extra members of the dump object (write key/value pairs).
-    virtual void addDumpFields(Json& json) { (void)json; }
-    // A script command the host does not know. Return false if unknown; set
-    // error for a bad argument.
-    virtual bool handleCommand(const std::string& name, const std::vector<std::string>& args, std::string& error) {
-        (void)name; (void)args; (void)error;
-        return false;
-    }
-    // Name of the running scene for the dump (class name of its first layer).
-    virtual std::string sceneName();
 };
 
 struct Options {

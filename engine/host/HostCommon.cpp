@@ -283,14 +283,6 @@ Command parseLine(const std::string& line, int lineNumber) {
 
 // ------------------------------------------------------------------ dump
 
-std::string HostGame::sceneName() {
-    Scene* running = Director::shared().getRunningScene();
-    if (!running) return "";
-    if (running->isTransition()) return "Transition";
-    const auto& children = running->getChildren();
-    if (children.empty()) return running->className();
-    return children.front()->className();
-}
 
 namespace {
 

@@ -10,13 +10,6 @@
 
 namespace engine::jni {
 
-namespace detail {
-// Defined in EngineNatives.cpp. Referencing it from setJavaVM keeps the
-// engine's exported natives in any library that hands a VM over, even though
-// the engine is linked as a static archive.
-void keepEngineNatives();
-}  // namespace detail
-
 namespace {
 
 constexpr const char* kTag = "JniHelper";
@@ -293,7 +286,6 @@ bool wholeCall(CallKind kind, jobject object, const char* className, const char*
 }  // namespace
 
 void setJavaVM(JavaVM* vm) {
-    detail::keepEngineNatives();
     g_vm.store(vm);
 }
 

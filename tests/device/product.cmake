@@ -27,7 +27,7 @@ add_test(NAME product_api_level
 # libgame.so as it was linked before: no export list, 4 KB pages.
 add_library(game_unlisted SHARED ${JNI_SOURCES} $<TARGET_OBJECTS:gamecode>)
 target_include_directories(game_unlisted PRIVATE ${CMAKE_SOURCE_DIR}/Classes)
-target_link_libraries(game_unlisted PRIVATE engine_core engine_render_gles)
+target_link_libraries(game_unlisted PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,engine_device> engine_core engine_render_gles)
 target_link_options(game_unlisted PRIVATE -Wl,--no-undefined -Wl,-z,max-page-size=4096 -Wl,-z,common-page-size=4096)
 add_library(getrandom_fixture SHARED ${CMAKE_SOURCE_DIR}/tests/device/fixture/GetrandomLibrary.cpp)
 set(unlisted_lines "exports what its list does not name")

@@ -1,16 +1,20 @@
-// The renderer libgame.so chooses at nativeInit (jni/DeviceRenderer.cpp), and
+// The renderer libgame.so chooses at nativeInit (engine/device/DeviceRenderer.cpp), and
 // what a later nativeInit does with it. The choice is made once a process, so
 // ctest runs each case in a process of its own.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
+#include <jni.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "DeviceRenderer.h"
+#include "engine/device/DeviceRenderer.h"
+#include "engine/device/EngineNatives.h"
 #include "engine/director/Director.h"
+#include "engine/director/HostGame.h"
 #include "engine/host/EglOffscreen.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
@@ -53,21 +57,21 @@ Image redPicture() {
 }  // namespace
 
 TEST(DeviceRenderer, WithoutAContextTheNullRendererTakesTheSurfaceSize) {
-    device::surfaceCreated(1280, 800);
+    engine::device::surfaceCreated(1280, 800);
     auto* null = dynamic_cast<NullRenderer*>(rendererOrNull());
     ASSERT_NE(null, nullptr);
     EXPECT_EQ(null->surfacePixels(), Size(1280, 800));
     EXPECT_FALSE(Director::shared().isDrawingEnabled()) << "nothing to draw into";
     // A context that turns up later does not change the choice.
     auto gl = context(64, 64);
-    device::surfaceCreated(64, 64);
+    engine::device::surfaceCreated(64, 64);
     EXPECT_EQ(rendererOrNull(), null);
 }
 
 TEST(DeviceRenderer, AContextGivesTheGlRendererWhichKeepsOrRemakesItsObjects) {
     auto first = context(320, 200);
     ASSERT_TRUE(first);
-    device::surfaceCreated(320, 200);
+    engine::device::surfaceCreated(320, 200);
     auto* gles = dynamic_cast<GlesRenderer*>(rendererOrNull());
     ASSERT_NE(gles, nullptr);
     EXPECT_TRUE(Director::shared().isDrawingEnabled());
@@ -80,7 +84,7 @@ TEST(DeviceRenderer, AContextGivesTheGlRendererWhichKeepsOrRemakesItsObjects) {
     EXPECT_EQ(gles->frameStats().uploadedBytes, 0u) << "a steady frame uploads nothing";
 
     // The same context handed again: everything kept.
-    device::surfaceCreated(320, 200);
+    engine::device::surfaceCreated(320, 200);
     EXPECT_EQ(rendererOrNull(), gles);
     EXPECT_TRUE(drawFrame(*gles, picture).empty());
     EXPECT_EQ(gles->frameStats().uploadedBytes, 0u);
@@ -90,7 +94,7 @@ TEST(DeviceRenderer, AContextGivesTheGlRendererWhichKeepsOrRemakesItsObjects) {
     first.reset();
     auto second = context(200, 320);
     ASSERT_TRUE(second);
-    device::surfaceCreated(200, 320);
+    engine::device::surfaceCreated(200, 320);
     EXPECT_EQ(rendererOrNull(), gles);
     EXPECT_EQ(gles->surfacePixels(), Size(200, 320));
     EXPECT_TRUE(drawFrame(*gles, picture).empty()) << "no dead name is used in the new context";
@@ -110,7 +114,7 @@ TEST(DeviceRenderer, AHostsRendererIsLeftAlone) {
     NullRenderer hosts(Size(640, 480));
     setRenderer(&hosts);
     auto gl = context(64, 64);
-    device::surfaceCreated(64, 64);
+    engine::device::surfaceCreated(64, 64);
     EXPECT_EQ(rendererOrNull(), &hosts);
     EXPECT_EQ(hosts.surfacePixels(), Size(640, 480));
 }
@@ -120,11 +124,11 @@ TEST(DeviceRenderer, AHostsRendererIsLeftAlone) {
 TEST(DeviceRenderer, AnImpossibleFirstSizeStillGivesTheGlRendererAndTheNextSizeReachesIt) {
     auto gl = context(1280, 800);
     ASSERT_TRUE(gl);
-    device::surfaceCreated(20000, 800);
+    engine::device::surfaceCreated(20000, 800);
     auto* gles = dynamic_cast<GlesRenderer*>(rendererOrNull());
     ASSERT_NE(gles, nullptr) << "the null renderer took an over-limit first size for good";
     EXPECT_TRUE(Director::shared().isDrawingEnabled());
-    device::surfaceCreated(1280, 800);
+    engine::device::surfaceCreated(1280, 800);
     EXPECT_EQ(rendererOrNull(), gles);
     EXPECT_EQ(gles->surfacePixels(), Size(1280, 800));
     Texture* picture = gles->createTextureFromImage(redPicture());
@@ -134,4 +138,45 @@ TEST(DeviceRenderer, AnImpossibleFirstSizeStillGivesTheGlRendererAndTheNextSizeR
     ASSERT_EQ(read.height, 800);
     EXPECT_EQ(read.rgba[size_t(read.height - 1) * size_t(read.width) * 4], 255) << "the picture is drawn";
     picture->release();
+}
+
+extern "C" JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeInit(JNIEnv*, jclass, jint, jint);
+
+// nativeInit chooses the renderer, then starts the game the library's
+// JNI_OnLoad named, through the interface every host calls. Before that hook
+// nothing starts (one line); a nativeInit from inside the game's start-up
+// (Java calling back) is refused.
+TEST(DeviceRenderer, NativeInitStartsTheGameTheLoadHookNamedOnTheChosenRenderer) {
+    struct Game final : host::HostGame {
+        void surfaceCreated(int w, int h) override {
+            sizes.emplace_back(w, h);
+            rendererThen = rendererOrNull();
+            if (callBack) Java_org_lumo_engine_EngineRenderer_nativeInit(nullptr, nullptr, 100, 100);
+        }
+        void enterBackground() override {}
+        void enterForeground() override {}
+        std::vector<std::pair<int, int>> sizes;
+        Renderer* rendererThen = nullptr;
+        bool callBack = false;
+    } game;
+    Log::startCapture();
+    Java_org_lumo_engine_EngineRenderer_nativeInit(nullptr, nullptr, 320, 200);
+    const auto misuse = [](const std::vector<LogEntry>& lines, const std::string& words) {
+        return std::count_if(lines.begin(), lines.end(), [&](const LogEntry& e) {
+            return e.priority == LogPriority::Error && e.text.find(words) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(misuse(Log::takeCaptured(), "JNI_OnLoad"), 1);
+    ASSERT_NE(rendererOrNull(), nullptr) << "the renderer is chosen all the same";
+
+    engine::jni::onLoad(nullptr, game);
+    game.callBack = true;
+    Java_org_lumo_engine_EngineRenderer_nativeInit(nullptr, nullptr, 640, 480);
+    const auto lines = Log::takeCaptured();
+    EXPECT_EQ(misuse(lines, "JNI_OnLoad"), 0);
+    EXPECT_EQ(game.sizes, (std::vector<std::pair<int, int>>{{640, 480}})) << "the call back is no second start";
+    EXPECT_EQ(game.rendererThen, rendererOrNull()) << "the game starts on the device's renderer";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LogEntry& e) { return e.text.find("nativeInit inside another native") == 0; }),
+              1);
 }

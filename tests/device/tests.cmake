@@ -19,17 +19,17 @@ if(NOT SANITIZE AND NOT TSAN AND NOT FUZZ)
   endif()
 endif()
 
-# The renderer chosen at nativeInit, one process per case (the choice is made
-# once a process).
+# The renderer chosen at nativeInit and the game it starts, one process per
+# case (the choice is made once a process).
 if(TARGET engine_host AND NOT TSAN AND NOT FUZZ)
   add_executable(device_renderer_tests ${CMAKE_SOURCE_DIR}/tests/device/test_device_renderer.cpp
-                 ${CMAKE_SOURCE_DIR}/jni/DeviceRenderer.cpp ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
-  target_include_directories(device_renderer_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/jni
-                             ${CMAKE_SOURCE_DIR}/Classes)
+                 ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_include_directories(device_renderer_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(device_renderer_tests PRIVATE engine GTest::gtest PkgConfig::GLES)
   foreach(case WithoutAContextTheNullRendererTakesTheSurfaceSize
                AContextGivesTheGlRendererWhichKeepsOrRemakesItsObjects AHostsRendererIsLeftAlone
-               AnImpossibleFirstSizeStillGivesTheGlRendererAndTheNextSizeReachesIt)
+               AnImpossibleFirstSizeStillGivesTheGlRendererAndTheNextSizeReachesIt
+               NativeInitStartsTheGameTheLoadHookNamedOnTheChosenRenderer)
     add_test(NAME device_renderer_${case} COMMAND device_renderer_tests --gtest_filter=DeviceRenderer.${case})
     set_tests_properties(device_renderer_${case} PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless")
   endforeach()

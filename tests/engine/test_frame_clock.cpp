@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/director/Director.h"
-#include "engine/jni/EngineNatives.h"
+#include "engine/device/EngineNatives.h"
 
 extern "C" JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*, jobject);
 extern "C" JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnResume(JNIEnv*, jobject);

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/jni/EngineNatives.h"
-#include "engine/jni/FramePacing.h"
+#include "engine/device/EngineNatives.h"
+#include "engine/device/FramePacing.h"
 #include "scene_fixture.h"
 
 extern "C" JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*, jobject);

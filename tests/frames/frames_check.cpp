@@ -36,7 +36,7 @@
 #include "MainScreenScene.h"
 #include "SplashActivity.h"
 #include "engine/director/Director.h"
-#include "engine/jni/FramePacing.h"
+#include "engine/device/FramePacing.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "tests/support/GameHarness.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/host/SdlPictures.h"
+#include "engine/render/image/ImagePictures.h"
 #include "engine/host/EglOffscreen.h"
 #include "engine/render/gles/GlesRenderer.h"
 
@@ -18,7 +18,7 @@ namespace gltest {
 
 // The GL renderer of a widthPixels x heightPixels surface on a fresh context.
 struct GlTarget {
-    GlTarget(int w, int h) : pictures(w, h), previous(engine::rendererOrNull()) {
+    GlTarget(int w, int h) : previous(engine::rendererOrNull()) {
         setenv("EGL_PLATFORM", "surfaceless", 0);
         egl = engine::EglOffscreen::create(w, h, error);
         if (!egl) return;
@@ -39,7 +39,7 @@ struct GlTarget {
         return egl != nullptr;
     }
     std::string error;
-    engine::SdlPictures pictures;
+    engine::ImagePictures pictures;
     std::unique_ptr<engine::EglOffscreen> egl;
     std::unique_ptr<engine::GlesRenderer> gl;
     engine::Renderer* previous;

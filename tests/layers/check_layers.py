@@ -24,7 +24,8 @@ LAYER = {
     "director": 4,
     "jni": 5,
     "render_sdl": 6, "render_gles": 6, "audio_sdl": 6, "audio_java": 6, "recorders": 6,
-    "host": 7,
+    "device": 7,
+    "host": 8,
 }
 
 

@@ -61,7 +61,7 @@
 #endif
 #include "tests/support/GameHarness.h"
 
-// The engine's natives as the Java shell calls them (engine/jni/EngineNatives.cpp).
+// The engine's natives as the Java shell calls them (engine/device/EngineNatives.cpp).
 extern "C" {
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*, jobject);
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnBackKey(JNIEnv*, jobject);

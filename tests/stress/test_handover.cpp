@@ -21,7 +21,7 @@
 #include "demoClass.h"
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
-#include "engine/jni/EngineNatives.h"
+#include "engine/device/EngineNatives.h"
 #include "engine/jni/Jni.h"
 #include "engine/render/Renderer.h"
 #include "tests/support/GameHarness.h"

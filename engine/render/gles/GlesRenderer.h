@@ -45,23 +45,9 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/image/PictureSource.h"
 
 namespace engine {
-
-// Where a renderer's pictures and text come from: files decoded to RGBA,
-// text laid out and rasterised white on transparent.
-class PictureSource {
-public:
-    virtual ~PictureSource() = default;
-    // False when the file is missing or cannot be decoded (no log: callers do).
-    virtual bool decodeFile(const std::string& path, Image& out) = 0;
-    // Size in points a text takes (the label's box when it has one).
-    virtual Size measureText(const std::string& text, const TextStyle& style) = 0;
-    // The text at pixelsPerPoint, as large as measureText's box in pixels.
-    virtual Image rasterizeText(const std::string& text, const TextStyle& style, float pixelsPerPoint) = 0;
-    // PNG with alpha, written atomically; false (and one log line) on failure.
-    virtual bool writePng(const Image& image, const std::string& path) = 0;
-};
 
 class GlesRenderer : public Renderer {
 public:

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/jni/EngineNatives.h"
+#include "engine/device/EngineNatives.h"
 
 namespace {
 std::atomic<int64_t>& nanos() {

@@ -21,7 +21,7 @@
 #include "SplashActivity.h"
 #include "engine/base/Base.h"
 #include "engine/director/Director.h"
-#include "engine/jni/EngineNatives.h"
+#include "engine/device/EngineNatives.h"
 #include "engine/jni/Jni.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"

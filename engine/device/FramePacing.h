@@ -1,5 +1,5 @@
 // Frames on demand: what nativeNextFrameIn tells the Java shell after a frame
-// (engine/jni/FramePacing.cpp), and how far the next frame may then advance
+// (engine/device/FramePacing.cpp), and how far the next frame may then advance
 // the game. Hosts that draw on demand use the same rule.
 #pragma once
 

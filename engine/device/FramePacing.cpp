@@ -1,5 +1,5 @@
 // nativeNextFrameIn and the frame-step rule it feeds (see FramePacing.h).
-#include "engine/jni/FramePacing.h"
+#include "engine/device/FramePacing.h"
 
 #include <jni.h>
 
@@ -9,7 +9,7 @@
 
 #include "engine/base/Base.h"
 #include "engine/director/Director.h"
-#include "engine/jni/EngineNatives.h"
+#include "engine/device/EngineNatives.h"
 
 namespace engine::jni {
 

@@ -1,12 +1,15 @@
-// The engine's own native methods on org/lumo/engine/EngineRenderer, called by
-// a Java host on its GL thread, and on org/lumo/engine/EngineHelper, called by
+// The device host: the native methods on org/lumo/engine/EngineRenderer, called
+// by a Java host on its GL thread (nativeInit chooses the renderer and starts
+// the game through its HostGame), and on org/lumo/engine/EngineHelper, called by
 // the Java shell (the writable directory, the app package, low memory). Each
 // entry point is one line of argument unpacking inside a guard: no C++
 // exception may cross into the JVM. Whatever thread calls, the work runs on
 // the engine thread (deliverEach, deliverLatest).
-#include "engine/jni/EngineNatives.h"
-#include "engine/jni/FramePacing.h"
+#include "engine/device/EngineNatives.h"
+#include "engine/device/DeviceRenderer.h"
+#include "engine/device/FramePacing.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -16,15 +19,12 @@
 #include "engine/base/Base.h"
 #include "engine/base/Files.h"
 #include "engine/director/Director.h"
+#include "engine/director/HostGame.h"
 #include "engine/input/Input.h"
 #include "engine/jni/Jni.h"
 #include "engine/render/Renderer.h"
 
 namespace engine::jni {
-
-namespace detail {
-void keepEngineNatives() {}
-}  // namespace detail
 
 namespace {
 
@@ -40,6 +40,9 @@ void guarded(const char* what, F&& f) noexcept {
         Log::write(LogPriority::Error, kTag, "%s: unknown exception", what);
     }
 }
+
+// The game nativeInit starts, given by the library's JNI_OnLoad.
+std::atomic<host::HostGame*> g_game{nullptr};
 
 struct ClockState {
     std::mutex mutex;
@@ -215,6 +218,24 @@ void setWritablePath(const std::optional<std::string>& dir) {
     deliverLatest("nativeSetWritablePath", [path] { useWritableDirectory(path); });
 }
 
+void onLoad(JavaVM* vm, host::HostGame& game) {
+    setJavaVM(vm);
+    g_game.store(&game);
+}
+
+// The renderer first (the device's choice), then the game on it. Never inside
+// another native's work (Java called from the game).
+void init(int widthPixels, int heightPixels) {
+    runUnlessReentrant("nativeInit", [&] {
+        device::surfaceCreated(widthPixels, heightPixels);
+        if (host::HostGame* game = g_game.load()) {
+            game->surfaceCreated(widthPixels, heightPixels);
+        } else {
+            ENGINE_MISUSE("nativeInit before the library's JNI_OnLoad named its game: nothing starts");
+        }
+    });
+}
+
 void setFrameClock(FrameClock clock) {
     ClockState& c = clockState();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -237,6 +258,10 @@ using engine::jni::deliverLatest;
 using engine::jni::guarded;
 
 extern "C" {
+
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeInit(JNIEnv*, jclass, jint w, jint h) {
+    guarded("nativeInit", [=] { engine::jni::init(int(w), int(h)); });
+}
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*, jobject) {
     guarded("nativeRender", [] { engine::jni::render(); });

@@ -1,13 +1,26 @@
-// The engine's own natives (engine/jni/EngineNatives.cpp): the frame clock
-// nativeRender advances the game by, what the natives of
+// The device host (engine/device/EngineNatives.cpp): every native of
+// org/lumo/engine/EngineRenderer and EngineHelper, the game nativeInit starts,
+// the frame clock nativeRender advances the game by, what the natives of
 // org/lumo/engine/EngineHelper do, and how every native's work (the game's
 // too) reaches the engine thread without ever holding a Java caller.
 #pragma once
 
+#include <jni.h>
+
 #include <cstdint>
 #include <functional>
 
+namespace engine::host {
+class HostGame;
+}
+
 namespace engine::jni {
+
+// From the library's JNI_OnLoad: keeps the JavaVM, and the game every
+// nativeInit hands its surface to (after choosing the renderer, see
+// DeviceRenderer.h) through the interface the desktop and headless hosts call.
+// A nativeInit before it starts nothing (one line).
+void onLoad(JavaVM* vm, host::HostGame& game);
 
 // nativeRender advances the game by the monotonic time since the previous
 // frame, at most this much: a stall (a debugger, a long garbage collection,

@@ -2,7 +2,7 @@
 // current when it calls nativeInit; a JVM in a test usually has none.
 #pragma once
 
-namespace device {
+namespace engine::device {
 
 // The renderer initialisation, before the game's. The first call chooses:
 // with a GL context current on this thread the OpenGL ES 2.0 renderer, else
@@ -13,4 +13,4 @@ namespace device {
 // set up before the first call is left alone.
 void surfaceCreated(int widthPixels, int heightPixels);
 
-}  // namespace device
+}  // namespace engine::device
