@@ -479,7 +479,8 @@ class OnXvfb(unittest.TestCase):
         env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
         # A sanitizer's report goes to a file of its own (stderr is read for the
         # narration and only its tail shown), printed when the program ends
-        # non-zero; without abort an error (1) and a leak (23) keep distinct codes.
+        # non-zero. Without abort a sanitizer's error or leak ends it with code 1
+        # and a report, so a bare SIGABRT is another cause's (abort, assert).
         self.sanitizer_log = os.path.join(self.work, "sanitizer")
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             env[name] = ":".join(filter(None, [os.environ.get(name), "abort_on_error=0",
