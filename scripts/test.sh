@@ -5,9 +5,10 @@
 # NDK builds it) and the ARM stages (arm64 and armhf under qemu-user).
 # Nothing is built that is not run (no benchmarks: `scripts/setup.sh` builds
 # them), and the assets are generated once, in build/, and read by every other
-# tree (GAME_ASSETS_DIR). The plain and ASan tests, and then the last five
-# stages, are independent: with 6 cores or more (TEST_PARALLEL=1 forces it, =0
-# keeps them serial) they run side by side. Each stage writes
+# tree (GAME_ASSETS_DIR). The last five stages are independent: with 6 cores
+# or more (TEST_PARALLEL=1 forces it, =0 keeps them serial) they run side by
+# side. The plain and ASan tests stay one after the other: side by side, the
+# ASan window's frame rate fell below its test's floor. Each stage writes
 # build-logs/STAGE.log, printed whole when it fails; every stage after the
 # builds runs even when one fails, and the command exits non-zero if any did.
 set -uo pipefail
@@ -57,14 +58,8 @@ fuzz() {  # particle property lists and the PNG reader, each fuzzed for a bounde
 
 stage setup bash scripts/setup.sh --asan --cross --libcxx --no-bench || exit 1
 failed=()
-plain() { stage tests-plain ctest --test-dir build --output-on-failure -j "$CORES"; }
-asan() { stage tests-asan ctest --test-dir build-asan --output-on-failure -j "$CORES"; }
-if [ "$PARALLEL" = 1 ]; then  # the ASan tests' last minute is one GL test alone
-  plain & p=$!; asan & a=$!
-  wait $p || failed+=(tests-plain); wait $a || failed+=(tests-asan)
-else
-  plain || failed+=(tests-plain); asan || failed+=(tests-asan)
-fi
+stage tests-plain ctest --test-dir build --output-on-failure -j "$CORES" || failed+=(tests-plain)
+stage tests-asan ctest --test-dir build-asan --output-on-failure -j "$CORES" || failed+=(tests-asan)
 
 LATER=(tsan fuzz libcxx arm64 armhf)
 run_later() {
