@@ -1,37 +1,90 @@
 #!/usr/bin/env bash
-# Set-up, build (plain and ASan + UBSan) and every test; then the ThreadSanitizer
-# and fuzzing stages, the clang + libc++ stage (the device configuration as the
-# Android NDK builds it) and the ARM stages (arm64 and armhf under qemu-user).
-set -euo pipefail
+# The test command. Set-up and the plain and ASan + UBSan builds (build/,
+# build-asan/), every test in both; then the ThreadSanitizer and fuzzing
+# stages, the clang + libc++ stage (the device configuration as the Android
+# NDK builds it) and the ARM stages (arm64 and armhf under qemu-user).
+# Nothing is built that is not run (no benchmarks: `scripts/setup.sh` builds
+# them), and the assets are generated once, in build/, and read by every other
+# tree (GAME_ASSETS_DIR). The last five stages are independent: with 6 cores
+# or more (TEST_PARALLEL=1 forces it, =0 keeps them serial) they run side by
+# side. The plain and ASan tests stay one after the other: side by side, the
+# ASan window's frame rate fell below its test's floor. Each stage writes
+# build-logs/STAGE.log, printed whole when it fails; every stage after the
+# builds runs even when one fails, and the command exits non-zero if any did.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh --asan --cross --libcxx
+CORES=$(nproc)
+PARALLEL=${TEST_PARALLEL:-$([ "$CORES" -ge 6 ] && echo 1 || echo 0)}
+LOGS=$PWD/build-logs
+rm -rf "$LOGS"; mkdir -p "$LOGS"
+export GAME_ASSETS_DIR=$PWD/build/Resources
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-echo "== tests (plain build)"
-ctest --test-dir build --output-on-failure -j "$(nproc)"
-echo "== tests (ASan + UBSan build)"
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
-# ---- ThreadSanitizer: Java callbacks handed over to the engine thread while
-# it draws, and the app package replaced while assets are read. Only those
-# test targets are built (engine and game code under TSan).
-echo "== ThreadSanitizer (callback hand-over, package replaced under reads)"
-cmake -S . -B build-tsan -DTSAN=ON -DBUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build-tsan -j "$(nproc)" --target stress_handover_tests engine_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R '^(stress_handover|asset_source_threads)$' --output-on-failure
-# ---- end of ThreadSanitizer
-# ---- fuzzing (particle property lists, PNG reader): a clang build with
-# libFuzzer; each reader is fuzzed for a bounded time (about 20 s) from its
-# seed corpus.
-echo "== fuzzing (clang + libFuzzer build)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFUZZ=ON -DBUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build-fuzz -j "$(nproc)" --target particle_plist_fuzzer png_fuzzer
-ctest --test-dir build-fuzz -L fuzz --output-on-failure
-# ---- end of fuzzing
-# ---- clang + libc++: the device configuration, its SDL-free and Java tests
-# and the product checks, built with clang and LLVM's libc++.
-bash scripts/test_libcxx.sh
-# ---- end of clang + libc++
-# ---- ARM: cross builds for arm64 and armhf, their tests under qemu-user.
-bash scripts/test_cross.sh arm64 armhf
-# ---- end of ARM
-echo "== all tests passed"
+started=$(date +%s)
+
+load() { cut -d' ' -f1 /proc/loadavg; }
+# stage NAME COMMAND...: runs COMMAND with its output in build-logs/NAME.log;
+# prints its time (and the load average) or, when it fails, its log.
+stage() {
+  local name=$1; shift
+  local log=$LOGS/$name.log start=$SECONDS rc=0
+  echo "== $name: started (load $(load))"
+  "$@" > "$log" 2>&1 || rc=$?
+  if [ $rc -eq 0 ]; then
+    echo "== $name: passed in $(( SECONDS - start )) s (load $(load))"
+  else
+    echo "== $name: FAILED (exit $rc) after $(( SECONDS - start )) s; its log, $log:"
+    cat "$log"
+    echo "== end of $name's log"
+  fi
+  return $rc
+}
+
+tsan() {  # Java callbacks handed over to the engine thread while it draws, and
+          # the app package replaced while assets are read (engine and game under TSan)
+  cmake -S . -B build-tsan -DTSAN=ON -DBUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DGAME_ASSETS_DIR="$GAME_ASSETS_DIR" &&
+  cmake --build build-tsan -j "$JOBS" --target stress_handover_tests engine_tests &&
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R '^(stress_handover|asset_source_threads)$' \
+        --output-on-failure
+}
+fuzz() {  # particle property lists and the PNG reader, each fuzzed for a bounded
+          # time (about 20 s, side by side) from its seed corpus
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFUZZ=ON -DBUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DGAME_ASSETS_DIR="$GAME_ASSETS_DIR" &&
+  cmake --build build-fuzz -j "$JOBS" --target particle_plist_fuzzer png_fuzzer &&
+  ctest --test-dir build-fuzz -L fuzz --output-on-failure -j 2
+}
+
+stage setup bash scripts/setup.sh --asan --cross --libcxx --no-bench || exit 1
+failed=()
+stage tests-plain ctest --test-dir build --output-on-failure -j "$CORES" || failed+=(tests-plain)
+stage tests-asan ctest --test-dir build-asan --output-on-failure -j "$CORES" || failed+=(tests-asan)
+
+LATER=(tsan fuzz libcxx arm64 armhf)
+run_later() {
+  case "$1" in
+    tsan) stage tsan tsan ;;
+    fuzz) stage fuzz fuzz ;;
+    libcxx) stage libcxx bash scripts/test_libcxx.sh ;;
+    arm64|armhf) stage "$1" bash scripts/test_cross.sh "$1" ;;
+  esac
+}
+if [ "$PARALLEL" = 1 ]; then
+  # Each side-by-side stage gets a share of the cores (a little over, as a
+  # build's links and its slowest units leave cores idle).
+  export JOBS=$(( (2 * CORES + ${#LATER[@]} - 1) / ${#LATER[@]} ))
+  declare -A pids
+  for s in "${LATER[@]}"; do run_later "$s" & pids[$s]=$!; done
+  for s in "${LATER[@]}"; do wait "${pids[$s]}" || failed+=("$s"); done
+else
+  export JOBS=$CORES
+  for s in "${LATER[@]}"; do run_later "$s" || failed+=("$s"); done
+fi
+
+total=$(( $(date +%s) - started ))
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "== FAILED: ${failed[*]} (in $total s; logs in $LOGS)"
+  exit 1
+fi
+echo "== all tests passed in $total s (load $(load))"

@@ -6,6 +6,7 @@
 # errors. GoogleTest is built here from Debian's sources (googletest) with the
 # same standard library: its packaged binaries are libstdc++'s.
 # Needs clang, libc++-dev, libc++abi-dev and googletest (scripts/setup.sh --libcxx).
+# JOBS and GAME_ASSETS_DIR as in scripts/test_cross.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
@@ -18,7 +19,7 @@ cmake -S /usr/src/googletest -B "$gtest/build" "${libcxx[@]}" -DBUILD_GMOCK=OFF 
       -DCMAKE_INSTALL_PREFIX="$gtest/install" > /dev/null
 cmake --build "$gtest/build" -j "$JOBS" --target install > /dev/null
 cmake -S . -B build-libcxx "${libcxx[@]}" -DGAME_DEVICE=ON -DBUILD_BENCH=OFF \
-      -DGTest_DIR="$gtest/install/lib/cmake/GTest" > /dev/null
+      -DGTest_DIR="$gtest/install/lib/cmake/GTest" -DGAME_ASSETS_DIR="${GAME_ASSETS_DIR:-}" > /dev/null
 cmake --build build-libcxx -j "$JOBS"
 ctest --test-dir build-libcxx --output-on-failure -j "$JOBS"
 echo "== clang + libc++ stage: $(( $(date +%s) - start )) s"

@@ -4,6 +4,7 @@
 Usage: host_tests.py APP [unittest arguments]
 """
 import ctypes
+import glob
 import importlib.util
 import json
 import os
@@ -476,6 +477,14 @@ class OnXvfb(unittest.TestCase):
         with open(suppressions, "w") as f:
             f.write("leak:libdbus-1.so\n")
         env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
+        # A sanitizer's report goes to a file of its own (stderr is read for the
+        # narration and only its tail shown), printed when the program ends
+        # non-zero. Without abort a sanitizer's error or leak ends it with code 1
+        # and a report, so a bare SIGABRT is another cause's (abort, assert).
+        self.sanitizer_log = os.path.join(self.work, "sanitizer")
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            env[name] = ":".join(filter(None, [os.environ.get(name), "abort_on_error=0",
+                                               "log_path=" + self.sanitizer_log]))
         self.app = subprocess.Popen(args + ["--writable", os.path.join(self.work, "w")],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env,
                                     cwd=self.work)
@@ -497,7 +506,16 @@ class OnXvfb(unittest.TestCase):
     def ended_early(self):
         """Why the program is gone, for a failure message."""
         self.reader.join(timeout=20)
-        return "the program ended with code %s: %s" % (self.app.poll(), "".join(self.stderr_lines[-5:]))
+        return "the program ended with code %s: %s%s" % (self.app.poll(), "".join(self.stderr_lines[-5:]),
+                                                         self.sanitizer_reports())
+
+    def sanitizer_reports(self):
+        """The sanitizers' reports of the run (log_path files end in the process id)."""
+        reports = []
+        for path in sorted(glob.glob(self.sanitizer_log + ".*")):
+            with open(path, errors="replace") as f:
+                reports.append("\n== %s\n%s" % (os.path.basename(path), f.read()))
+        return "".join(reports)
 
     def _stop_app(self):
         if self.app.poll() is None:
@@ -505,6 +523,8 @@ class OnXvfb(unittest.TestCase):
             self.app.wait()
         self.reader.join(timeout=20)
         self.app.stderr.close()
+        if self.app.returncode != 0 and self.sanitizer_reports():
+            sys.stderr.write("the program ended with code %s%s\n" % (self.app.returncode, self.sanitizer_reports()))
 
     def _stop_xvfb(self):
         self.xvfb.terminate()
@@ -547,7 +567,8 @@ class OnXvfb(unittest.TestCase):
         self.app.send_signal(signal.SIGTERM)
         code = self.app.wait(timeout=20)
         self.reader.join(timeout=20)
-        self.assertEqual(code, 0, "the program ended with code %s: %s" % (code, "".join(self.stderr_lines[-40:])))
+        self.assertEqual(code, 0, "the program ended with code %s: %s%s" % (code, "".join(self.stderr_lines[-40:]),
+                                                                            self.sanitizer_reports()))
         return list(self.narrated)
 
 
@@ -584,7 +605,7 @@ class DesktopWindow(OnXvfb):
             x.close_window(window)
         finally:
             x.close()
-        self.assertEqual(self.app.wait(timeout=20), 0)
+        self.assertEqual(self.app.wait(timeout=20), 0, self.sanitizer_reports())
         self.reader.join(timeout=20)
         # On its way out the app goes to the background, as a device sends it there.
         self.assertEqual([line for line in self.narrated if not line.startswith("frames ")],
