@@ -8,7 +8,7 @@
 //     order (target: at most the changes plus two)
 //   texture bytes uploaded in a steady frame (target 0)
 //   for a Level 1 frame and for the pause overlay: the fill with blending
-//     and without, in screens, vertex buffer re-specifications and draw calls
+//     and without, in screens, vertex buffer uploads (glBufferData) and draw calls
 //   the engine's frame against a raw replay of the same frame's GL calls
 //     (bench_gles_replay.h), timed in turns in this process: the floor the
 //     machine allows, so the ratio says what the engine adds, not how loaded
@@ -307,7 +307,7 @@ BENCHMARK(BM_SoftwareLevelPicture)->Unit(benchmark::kMillisecond)->MinTime(0.1)-
 void printFigures(const char* what, const FrameFigures& f, double blendedTarget) {
     if (f.drawCalls < 0) return;
     std::printf("%s: blended fill %.2f screens (target <= %.1f)%s, opaque fill %.2f screens, %d vertex buffer "
-                "re-specifications, %d draw calls\n",
+                "uploads, %d draw calls\n",
                 what, f.blendedScreens, blendedTarget, f.blendedScreens <= blendedTarget ? "" : "  ** over target **",
                 f.opaqueScreens, f.bufferUploads, f.drawCalls);
 }

@@ -106,7 +106,7 @@ public:
     struct Stats {
         int drawCalls = 0;              // glDrawElements calls
         uint64_t uploadedBytes = 0;     // texture pixels sent with glTexImage2D
-        int bufferUploads = 0;          // vertex buffer re-specifications (glBufferData)
+        int bufferUploads = 0;          // vertex buffer uploads (glBufferData)
         double blendedPixels = 0;       // pixels filled with blending on
         double opaquePixels = 0;        // pixels filled with blending off
         int contextsLost = 0;           // new contexts seen (cumulative)
