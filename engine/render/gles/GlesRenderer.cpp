@@ -877,7 +877,8 @@ void GlesRenderer::destroyTextureHandle(Texture* texture) {
     TexData* d = dataOf(texture);
     if (!d) return;
     impl_->targets.forget(texture);
-    // The texture may come from an earlier renderer (tests make several).
+    // A texture goes back to the renderer that made it, so the owner is this
+    // one's, unless the data was orphaned when its renderer went.
     if (auto* owner = static_cast<Impl*>(d->owner)) {
         // Delete only in the context the names were made in, once what the
         // frame drew with them has gone out.
