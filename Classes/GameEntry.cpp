@@ -107,9 +107,6 @@ void Game::surfaceCreated(int widthPixels, int heightPixels) { rendererInit(widt
 void Game::enterBackground() {
     engine::TouchDispatcher::shared().cancelAll();
     if (engine::Application* app = engine::Application::shared()) app->applicationDidEnterBackground();
-    // A store still waiting for a frame's end is written before the app may
-    // be killed.
-    engine::Settings::shared().storeRequested();
 }
 
 void Game::enterForeground() {
