@@ -48,12 +48,11 @@ CopyRects copyRectsOf(const AxisQuad& q, const Picture& d) {
     c.flipX = q.mirroredX();
     c.flipY = q.mirroredY();
     const AxisQuad::Texels t = q.texelsIn(d.pw, d.ph);
-    const float su0 = t.x0, su1 = t.x1, sv0 = t.y0, sv1 = t.y1;
-    c.src = SDL_Rect{int(std::lround(su0)), int(std::lround(sv0)), 0, 0};
-    c.src.w = int(std::lround(su1)) - c.src.x;
-    c.src.h = int(std::lround(sv1)) - c.src.y;
-    const bool integral = std::fabs(su0 - c.src.x) < 0.01f && std::fabs(sv0 - c.src.y) < 0.01f &&
-                          std::fabs(su1 - (c.src.x + c.src.w)) < 0.01f && std::fabs(sv1 - (c.src.y + c.src.h)) < 0.01f;
+    c.src = SDL_Rect{int(std::lround(t.x0)), int(std::lround(t.y0)), 0, 0};
+    c.src.w = int(std::lround(t.x1)) - c.src.x;
+    c.src.h = int(std::lround(t.y1)) - c.src.y;
+    const bool integral = std::fabs(t.x0 - c.src.x) < 0.01f && std::fabs(t.y0 - c.src.y) < 0.01f &&
+                          std::fabs(t.x1 - (c.src.x + c.src.w)) < 0.01f && std::fabs(t.y1 - (c.src.y + c.src.h)) < 0.01f;
     const bool inside = c.src.x >= 0 && c.src.y >= 0 && c.src.x + c.src.w <= d.pw && c.src.y + c.src.h <= d.ph &&
                         c.src.w > 0 && c.src.h > 0;
     c.exact = integral && inside;
