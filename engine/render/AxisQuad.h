@@ -1,9 +1,10 @@
 // Quads that are rectangles of the target's pixels: four corners on an
 // axis-aligned rectangle, covered exactly by the two triangles, with the
 // picture's axes along the rectangle's (mirrored or not, never a quarter
-// turn). Both renderers draw such a quad as a rectangle (a copy in software,
-// corners on whole pixels in GL) and any other as its triangles, so they
-// must agree on which quads these are: this is the one test of it.
+// turn). Both renderers draw such a quad of one tint as a rectangle (a copy
+// in software, corners on whole pixels in GL) and any other as its
+// triangles, so they must agree on which quads these are: this is the one
+// test of it.
 //
 // A corner counts as on an edge within a hundredth of a pixel, and two
 // texture coordinates as one within 1e-5.
