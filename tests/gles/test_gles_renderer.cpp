@@ -395,6 +395,64 @@ TEST_F(GlesRendererTest, PicturesWithTransparentPartsAreFilledOnlyWhereTheyShow)
     }
 }
 
+// A quad whose left corners lie a few thousandths of a pixel either side of
+// a half pixel is still a rectangle: the software renderer copies it from
+// the rounded left edge, and GL fills the same pixels with the same texels
+// (not a sliver of a column more on one half).
+TEST_F(GlesRendererTest, ARectangleOnSubPixelEdgesFillsTheSoftwareRenderersPixels) {
+    const Image img = checker(200, 100);
+    // Pixels: left corners at x 100.504 (bottom) and 100.496 (top), the right
+    // edge at 300; rows 340 to 440.
+    Quad q = quad(50.252f, 100, 99.748f, 50);
+    q.v[3].x = 50.248f;
+    Both both = drawBoth(*target, [&](Renderer& r) {
+        Pictures pics(r);
+        Texture* picture = pics.add(img);
+        r.beginFrame();
+        draw(r, picture, q, BlendMode::None);
+        r.endFrame();
+    });
+    int differ = 0;
+    for (int y = 330; y < 450; ++y)
+        for (int x = 90; x < 310; ++x) differ += !(pixel(both.gl, x, y) == pixel(both.software, x, y));
+    EXPECT_EQ(differ, 0) << "pixels of GL against the software copy";
+    for (int y = 340; y < 440; ++y)
+        ASSERT_EQ(pixel(both.gl, 100, y), pixel(img, 0, y - 340)) << "the left column at row " << y;
+}
+
+// Two triangles that do not cover their quad's rectangle (one of them twice)
+// draw what they cover, even of a picture with clear parts, which GL cuts to
+// the parts that show only when the triangles fill the whole rectangle.
+TEST_F(GlesRendererTest, TrianglesThatLeaveTheirRectangleHalfBareDrawOnlyWhatTheyCover) {
+    // Blocks of 32 texels, clear and solid by turns: cut into pieces.
+    const Image blocks = bench::paintImage(256, 128, [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(x), p[1] = uint8_t(y * 2), p[2] = 90;
+        p[3] = (x / 32 + y / 32) % 2 ? 255 : 0;
+    });
+    Quad q = quad(40, 40, 128, 64);
+    const int once[6] = {0, 1, 2, 0, 1, 2};  // the bottom right half, twice
+    std::copy(once, once + 6, q.idx);
+    Both both = drawBoth(*target, [&](Renderer& r) {
+        Pictures pics(r);
+        Texture* picture = pics.add(blocks);
+        r.beginFrame();
+        const Point all[4] = {{0, 0}, {480, 0}, {480, 320}, {0, 320}};
+        r.drawSolidQuad(all, Color4B{0, 0, 0, 255});
+        draw(r, picture, q, BlendMode::Alpha);
+        r.endFrame();
+    });
+    EXPECT_TRUE(gltest::samePictureWithinAPixel(both.software, both.gl));
+    // The top left half of pixels (80, 432)-(336, 560) is bare, two pixels
+    // off the diagonal from the bottom left to the top right.
+    int drawn = 0;
+    for (int y = 432; y < 560; ++y)
+        for (int x = 80; x < 336; ++x) {
+            const bool topLeftHalf = (x - 80) * 128 + (y - 432) * 256 < 128 * 256 - 512;
+            if (topLeftHalf) drawn += !(pixel(both.gl, x, y) == Rgba{0, 0, 0, 255});
+        }
+    EXPECT_EQ(drawn, 0) << "pixels drawn in the bare half";
+}
+
 // An opaque picture over a whole target hides what was drawn into it before:
 // that is not filled, back to the last draw that showed the target's picture
 // (which must still show what the target held then). The picture is the one

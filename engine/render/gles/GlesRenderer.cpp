@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/render/AxisQuad.h"
 #include "engine/render/PixelMapping.h"
 #include "engine/render/RenderTargetStack.h"
 #include "engine/render/gles/PictureCover.h"
@@ -1004,57 +1006,38 @@ void GlesRenderer::setClip(const Rect& rect) {
 
 namespace {
 
-// A uniformly tinted quad whose corners lie on an axis-aligned rectangle in
-// target pixels, with the texture's axes along the rectangle's (no quarter
-// turn). The software renderer copies such quads to whole pixels, and
-// averages them when they are smaller than three quarters of their picture.
-struct AxisQuad {
-    bool axis = false;
+// A quad the software renderer copies to whole pixels: a rectangle of them
+// (AxisQuad.h), uniformly tinted, whose texture coordinates span its picture
+// in both axes (the copy needs texels to scale; a quad without, as a fill
+// drawn through drawTriangles, goes through its triangles there). It
+// averages the copy when it is smaller than three quarters of its picture,
+// and steps through the texels in 16.16 fixed point.
+struct CopiedQuad {
+    std::optional<AxisQuad> rect;
     bool reduced = false;
-    float u0 = 0, v0 = 0;        // texture coordinates at the top-left corner
     float stepU = 1, stepV = 1;  // the fixed-point step against the exact one
 };
 
-AxisQuad axisQuad(const float* px, const float* py, const Vertex* v, int vertexCount, int indexCount, int pw, int ph) {
-    AxisQuad q;
-    if (vertexCount != 4 || indexCount != 6) return q;
-    constexpr float eps = 0.01f;
-    const float minX = std::min({px[0], px[1], px[2], px[3]}), maxX = std::max({px[0], px[1], px[2], px[3]});
-    const float minY = std::min({py[0], py[1], py[2], py[3]}), maxY = std::max({py[0], py[1], py[2], py[3]});
-    if (maxX - minX < eps || maxY - minY < eps) return q;
-    float minU = v[0].u, maxU = v[0].u, minV = v[0].v, maxV = v[0].v;
-    for (int i = 0; i < 4; ++i) {
-        const bool onX = std::fabs(px[i] - minX) < eps || std::fabs(px[i] - maxX) < eps;
-        const bool onY = std::fabs(py[i] - minY) < eps || std::fabs(py[i] - maxY) < eps;
-        if (!onX || !onY) return q;
-        if (v[i].color.r != v[0].color.r || v[i].color.g != v[0].color.g || v[i].color.b != v[0].color.b ||
-            v[i].color.a != v[0].color.a)
-            return q;
-        minU = std::min(minU, v[i].u), maxU = std::max(maxU, v[i].u);
-        minV = std::min(minV, v[i].v), maxV = std::max(maxV, v[i].v);
-    }
-    for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j) {
-            if ((std::fabs(px[i] - px[j]) < eps) != (std::fabs(v[i].u - v[j].u) < 1e-5f)) return q;
-            if ((std::fabs(py[i] - py[j]) < eps) != (std::fabs(v[i].v - v[j].v) < 1e-5f)) return q;
-        }
-    q.axis = true;
-    const float srcW = (maxU - minU) * float(pw), srcH = (maxV - minV) * float(ph);
-    q.reduced = (maxX - minX) * 4 < srcW * 3 || (maxY - minY) * 4 < srcH * 3;
-    for (int i = 0; i < 4; ++i) {
-        if (std::fabs(px[i] - minX) < eps) q.u0 = v[i].u;
-        if (std::fabs(py[i] - minY) < eps) q.v0 = v[i].v;
-    }
+CopiedQuad copiedQuad(const Vertex* v, int vertexCount, const int* idx, int indexCount, const PixelMapping& m, int pw,
+                      int ph) {
+    CopiedQuad c;
+    if (vertexCount != 4 || indexCount != 6 || !sameColor(v, 4)) return c;
+    const std::optional<AxisQuad> q = axisQuadOf(v, idx, m);
+    if (!q || !q->spansTexture()) return c;
+    c.rect = q;
+    const AxisQuad::Texels t = q->texelsIn(pw, ph);
+    const float srcW = t.x1 - t.x0, srcH = t.y1 - t.y0;
+    c.reduced = (q->x1 - q->x0) * 4 < srcW * 3 || (q->y1 - q->y0) * 4 < srcH * 3;
     // The software renderer steps src / dst in 16.16 fixed point, truncated.
-    const long dstW = std::lround(maxX) - std::lround(minX), dstH = std::lround(maxY) - std::lround(minY);
+    const long dstW = std::lround(q->x1) - std::lround(q->x0), dstH = std::lround(q->y1) - std::lround(q->y0);
     const long sw = std::lround(srcW), sh = std::lround(srcH);
     if (dstW > 0 && dstH > 0 && sw > 0 && sh > 0 && std::fabs(srcW - float(sw)) < 0.01f &&
         std::fabs(srcH - float(sh)) < 0.01f) {
         const double incX = double((int64_t(sw) << 16) / dstW), incY = double((int64_t(sh) << 16) / dstH);
-        q.stepU = float(incX * double(dstW) / 65536.0 / double(sw));
-        q.stepV = float(incY * double(dstH) / 65536.0 / double(sh));
+        c.stepU = float(incX * double(dstW) / 65536.0 / double(sw));
+        c.stepV = float(incY * double(dstH) / 65536.0 / double(sh));
     }
-    return q;
+    return c;
 }
 
 }  // namespace
@@ -1078,10 +1061,7 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
     if (!tex) return;
     // Target pixels (origin top left), as the software renderer maps them.
     const PixelMapping m = impl.mapping();
-    float px[4] = {0, 0, 0, 0}, py[4] = {0, 0, 0, 0};
-    if (vertexCount == 4)
-        for (int i = 0; i < 4; ++i) px[i] = m.pixelX(vertices[i].x), py[i] = m.pixelY(vertices[i].y);
-    const AxisQuad q = axisQuad(px, py, vertices, vertexCount, indexCount, d->pw, d->ph);
+    const CopiedQuad q = copiedQuad(vertices, vertexCount, indices, indexCount, m, d->pw, d->ph);
     const GLint filter = texture && q.reduced ? GL_LINEAR : GL_NEAREST;
     // An opaque picture at full opacity replaces what is under it, as in
     // the software renderer: no blending, so a tile GPU may drop what it hides.
@@ -1091,23 +1071,25 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
     std::vector<GVertex>& g = impl.scratch;
     g.resize(size_t(vertexCount));
     float sx[4] = {0, 0, 0, 0}, sy[4] = {0, 0, 0, 0};
-    bool onPixels = q.axis;
+    bool onPixels = q.rect.has_value();
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
         float x = v.x, y = v.y, u = texture ? v.u : 0.5f, tv = texture ? v.v : 0.5f;
         const float vx = m.pixelX(v.x), vy = m.pixelY(v.y);
         if (std::fabs(vx) < 1e7f && std::fabs(vy) < 1e7f) {
-            if (q.axis) {
-                // Corners on whole pixels, as the software renderer copies them.
-                sx[i] = float(std::lround(vx));
-                sy[i] = float(std::lround(vy));
+            if (q.rect) {
+                // Corners on the rectangle's whole pixels, as the software
+                // renderer copies it.
+                const AxisQuad& r = *q.rect;
+                sx[i] = float(std::lround(r.corner[i] & AxisQuad::kRight ? r.x1 : r.x0));
+                sy[i] = float(std::lround(r.corner[i] & AxisQuad::kBottom ? r.y1 : r.y0));
                 x = m.pointX(sx[i]);
                 y = m.pointY(sy[i]);
                 if (texture && !q.reduced) {
                     // Nearest texels stepped in 16.16 fixed point, as the
                     // software renderer enlarges: the same texel at ties.
-                    u = q.u0 + (u - q.u0) * q.stepU;
-                    tv = q.v0 + (tv - q.v0) * q.stepV;
+                    u = r.u0 + (u - r.u0) * q.stepU;
+                    tv = r.v0 + (tv - r.v0) * q.stepV;
                 }
             } else {
                 // The software renderer's triangles start from whole pixels

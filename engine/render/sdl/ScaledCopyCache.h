@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/sdl/AxisQuad.h"
+#include "engine/render/AxisQuad.h"
 #include "engine/render/sdl/SdlPicture.h"
 
 namespace engine::sdl {

@@ -1,21 +1,23 @@
 // The SDL renderer proper: pictures made, drawn and read back, the target
 // stack bound. See SdlRenderer.h for the mapping and the fast path; the rooms
 // beside it hold the rest: SdlPicture (what a texture keeps, Image and PNG to
-// SDL surface), ScaledCopyCache, AxisQuad and TriangleCut.
+// SDL surface), ScaledCopyCache and TriangleCut; which quads are rectangles
+// is engine/render's AxisQuad, shared with the GL renderer.
 #include "engine/render/sdl/SdlRenderer.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "engine/render/AxisQuad.h"
 #include "engine/render/PixelMapping.h"
 #include "engine/render/RenderTargetStack.h"
 #include "engine/render/image/Image.h"
-#include "engine/render/sdl/AxisQuad.h"
 #include "engine/render/sdl/ScaledCopyCache.h"
 #include "engine/render/sdl/SdlPicture.h"
 #include "engine/render/sdl/TriangleCut.h"
@@ -30,14 +32,6 @@ namespace {
 
 constexpr const char* kTag = "engine";
 
-bool sameColor(const Vertex* v, int n) {
-    for (int i = 1; i < n; ++i)
-        if (v[i].color.r != v[0].color.r || v[i].color.g != v[0].color.g || v[i].color.b != v[0].color.b ||
-            v[i].color.a != v[0].color.a)
-            return false;
-    return true;
-}
-
 // Where an axis-aligned quad lands in whole pixels and which pixels of its
 // picture it shows.
 struct CopyRects {
@@ -46,20 +40,19 @@ struct CopyRects {
     bool exact;  // src lies on whole texels inside the picture
 };
 
-CopyRects copyRectsOf(const sdl::AxisQuad& q, const Picture& d) {
+CopyRects copyRectsOf(const AxisQuad& q, const Picture& d) {
     CopyRects c;
     c.dst = SDL_Rect{int(std::lround(q.x0)), int(std::lround(q.y0)), 0, 0};
     c.dst.w = int(std::lround(q.x1)) - c.dst.x;
     c.dst.h = int(std::lround(q.y1)) - c.dst.y;
-    c.flipX = q.u0 > q.u1;
-    c.flipY = q.v0 > q.v1;
-    const float su0 = std::min(q.u0, q.u1) * d.pw, su1 = std::max(q.u0, q.u1) * d.pw;
-    const float sv0 = std::min(q.v0, q.v1) * d.ph, sv1 = std::max(q.v0, q.v1) * d.ph;
-    c.src = SDL_Rect{int(std::lround(su0)), int(std::lround(sv0)), 0, 0};
-    c.src.w = int(std::lround(su1)) - c.src.x;
-    c.src.h = int(std::lround(sv1)) - c.src.y;
-    const bool integral = std::fabs(su0 - c.src.x) < 0.01f && std::fabs(sv0 - c.src.y) < 0.01f &&
-                          std::fabs(su1 - (c.src.x + c.src.w)) < 0.01f && std::fabs(sv1 - (c.src.y + c.src.h)) < 0.01f;
+    c.flipX = q.mirroredX();
+    c.flipY = q.mirroredY();
+    const AxisQuad::Texels t = q.texelsIn(d.pw, d.ph);
+    c.src = SDL_Rect{int(std::lround(t.x0)), int(std::lround(t.y0)), 0, 0};
+    c.src.w = int(std::lround(t.x1)) - c.src.x;
+    c.src.h = int(std::lround(t.y1)) - c.src.y;
+    const bool integral = std::fabs(t.x0 - c.src.x) < 0.01f && std::fabs(t.y0 - c.src.y) < 0.01f &&
+                          std::fabs(t.x1 - (c.src.x + c.src.w)) < 0.01f && std::fabs(t.y1 - (c.src.y + c.src.h)) < 0.01f;
     const bool inside = c.src.x >= 0 && c.src.y >= 0 && c.src.x + c.src.w <= d.pw && c.src.y + c.src.h <= d.ph &&
                         c.src.w > 0 && c.src.h > 0;
     c.exact = integral && inside;
@@ -216,14 +209,12 @@ struct SdlRenderer::Impl {
     // A uniformly tinted quad (verts) on an axis-aligned rectangle as a
     // rectangle copy: of the picture itself at its own size, through the GPU,
     // or from a scaled copy. False when it has to go through the triangles.
-    bool drawAsCopy(Picture& d, const float* px, const float* py, const Vertex* v, const int* idx, BlendMode blend,
-                    SDL_BlendMode mode) {
-        sdl::AxisQuad q;
-        if (!sdl::asAxisQuad(px, py, v, idx, q) || !sdl::ScaledCopyCache::worthKeeping(q, targetWidth(), targetHeight()))
-            return false;
+    bool drawAsCopy(Picture& d, const Vertex* v, const int* idx, BlendMode blend, SDL_BlendMode mode) {
+        const std::optional<AxisQuad> q = axisQuadOf(v, idx, mapping());
+        if (!q || !sdl::ScaledCopyCache::worthKeeping(*q, targetWidth(), targetHeight())) return false;
         const Color4B tint = v[0].color;
         if (tint.a == 0 && mode != SDL_BLENDMODE_NONE) return true;  // nothing shows
-        const CopyRects c = copyRectsOf(q, d);
+        const CopyRects c = copyRectsOf(*q, d);
         if (c.dst.w <= 0 || c.dst.h <= 0) return true;
         if (!c.exact) return false;
         if (c.src.w == c.dst.w && c.src.h == c.dst.h && !c.flipX && !c.flipY) {
@@ -300,17 +291,8 @@ struct SdlRenderer::Impl {
     // A quad (verts) on an axis-aligned rectangle whose picture does not run
     // along it.
     bool quarterTurned(const Vertex* vertices, const int* indices) const {
-        float px[4], py[4];
-        cornersOf(px, py);
-        sdl::AxisQuad q;
-        return sdl::cornersAxisAligned(px, py) && !sdl::asAxisQuad(px, py, vertices, indices, q);
-    }
-
-    void cornersOf(float px[4], float py[4]) const {
-        for (int i = 0; i < 4; ++i) {
-            px[i] = verts[size_t(i)].position.x;
-            py[i] = verts[size_t(i)].position.y;
-        }
+        const PixelMapping m = mapping();
+        return cornersOnRectangle(vertices, m) && !axisQuadOf(vertices, indices, m);
     }
 };
 
@@ -591,11 +573,9 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     const bool uniform = sameColor(vertices, vertexCount);
     const SDL_BlendMode mode = impl.blendModeFor(blend, d, uniform && vertices[0].color.a == 255);
     impl.mapVertices(vertices, vertexCount);
-    if (fastPath_ && d && uniform && vertexCount == 4 && indexCount == 6) {
-        float px[4], py[4];
-        impl.cornersOf(px, py);
-        if (impl.drawAsCopy(*d, px, py, vertices, indices, blend, mode)) return;
-    }
+    if (fastPath_ && d && uniform && vertexCount == 4 && indexCount == 6 &&
+        impl.drawAsCopy(*d, vertices, indices, blend, mode))
+        return;
     impl.drawAsGeometry(d, vertices, indices, indexCount, mode);
 }
 
@@ -610,12 +590,10 @@ void SdlRenderer::drawSolidQuad(const Point corners[4], Color4B color) {
     }
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
     impl.mapVertices(v, 4);
-    float px[4], py[4];
-    impl.cornersOf(px, py);
     const SDL_BlendMode mode = color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     SDL_SetRenderDrawBlendMode(impl.r, mode);
-    sdl::AxisQuad q;
-    if (sdl::asAxisQuad(px, py, v, idx, q)) {
+    if (std::optional<AxisQuad> axis = axisQuadOf(v, idx, impl.mapping())) {
+        AxisQuad& q = *axis;
         // Cut to the target first: a stretched scene's quads overflow int.
         const float w = float(impl.targetWidth() + 1), h = float(impl.targetHeight() + 1);
         q.x0 = std::clamp(q.x0, -1.0f, w), q.x1 = std::clamp(q.x1, -1.0f, w);

@@ -17,8 +17,9 @@
 // comes from the same unit's FreeType rasteriser.
 //
 // Beside the renderer proper: SdlPicture.h (what a texture keeps, pictures to
-// SDL surfaces), ScaledCopyCache.h, AxisQuad.h and TriangleCut.h; the target
-// stack is engine/render's RenderTargetStack, shared with the GL renderer.
+// SDL surfaces), ScaledCopyCache.h and TriangleCut.h; which quads are
+// rectangles (engine/render's AxisQuad.h) and the target stack
+// (RenderTargetStack.h) are shared with the GL renderer.
 #pragma once
 
 #include <memory>
