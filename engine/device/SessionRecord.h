@@ -29,7 +29,9 @@
 
 namespace engine::session {
 
-inline constexpr size_t kMaxRecordBytes = 256 * 1024;
+// Ten minutes of frames at 60 a second, each of its own length (a display's
+// jitter), with touches: about 700 KiB.
+inline constexpr size_t kMaxRecordBytes = 1024 * 1024;
 inline constexpr double kRecordSeconds = 10 * 60;
 inline constexpr const char* kRecordFile = "session.txt";
 // Lines before the first frame beyond this (a flood of early calls) are kept

@@ -402,12 +402,19 @@ private:
     }
 
     bool seed(const Command& c, std::string& error) {
+        // A device's record gives the 64-bit seed it drew; scripts may give negative ones.
         long long n = 0;
-        if (!parseInt(c.args[0], n)) {
+        unsigned long long u = 0;
+        char* end = nullptr;
+        errno = 0;
+        if (!c.args[0].empty() && c.args[0][0] != '-') u = std::strtoull(c.args[0].c_str(), &end, 10);
+        if (end && *end == '\0' && errno == 0) {
+            Random::seed(uint64_t(u));
+        } else if (parseInt(c.args[0], n)) {
+            Random::seed(uint64_t(n));
+        } else {
             error = "seed needs a number, got " + c.args[0];
-            return true;
         }
-        Random::seed(uint64_t(n));
         return true;
     }
 

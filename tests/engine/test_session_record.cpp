@@ -124,3 +124,25 @@ TEST(SessionRecord, FloatTextReadsBackAsTheSameFloat) {
         EXPECT_EQ(std::strtof(text.c_str(), nullptr), f) << text;
     }
 }
+
+TEST(SessionRecord, TenMinutesAtSixtyFramesASecondFitWholeWithinTheBound) {
+    // The worst a device sends: every frame of its own length (no two run
+    // together), a touch every half second, Java's return for each.
+    Record r;
+    r.line("seed 18446744073709551615");
+    r.line("writable-path /data/user/0/org.brambleton.hidden/files");
+    r.line("init 2560 1600");
+    uint32_t n = 0;
+    for (int frame = 0; frame < 10 * 60 * 60 - 1; ++frame) {
+        ++n;
+        r.frame(1.0f / 60 + float(int(n * 2654435761u % 2001u) - 1000) * 1e-6f);
+        if (frame % 30 == 0) {
+            r.returned("java-return EngineSound.playEffect " + std::to_string(7001 + frame));
+            r.line("touch begin 0 " + engine::session::floatText(float(frame % 2560) + 0.33f) + " 1234.5677");
+        }
+    }
+    std::printf("a 10-minute record: %zu bytes (bound %zu)\n", r.text().size(), engine::session::kMaxRecordBytes);
+    EXPECT_EQ(r.droppedFrames(), 0u);
+    EXPECT_EQ(r.droppedLines(), 0u);
+    EXPECT_LE(r.text().size(), engine::session::kMaxRecordBytes);
+}

@@ -29,7 +29,8 @@ record="$work/recorded/session.txt"
 [ -s "$record" ] || { echo "FAILED: no session.txt in the writable directory"; exit 1; }
 size=$(stat -c %s "$record")
 echo "session.txt: $size bytes, $(wc -l < "$record") lines"
-[ "$size" -le 262144 ] || { echo "FAILED: the record is over 256 KiB"; exit 1; }
+[ "$size" -le 1048576 ] || { echo "FAILED: the record is over 1 MiB"; exit 1; }
+! grep -q "earlier frames and" "$record" || { echo "FAILED: the record dropped its oldest frames"; exit 1; }
 cp "$record" "$work/script.txt"
 echo dump >> "$work/script.txt"
 "$host" --replay "$work/script.txt" --assets "$assets" --writable "$work/replayed" > "$work/replay.out" 2> "$work/replay.err" \
