@@ -81,13 +81,13 @@ inline constexpr size_t kMaxScriptLine = 1024 * 1024;
 //   frame DT [N]                     one frame (N frames) of DT seconds, as a device's clock gave it
 //   tap X Y                          touch 0 down at window point (X, Y), a frame, up, a frame
 //   down|move|up|cancel ID X Y       one touch phase, no frame
-//   touch PHASE ID X Y               begin|move|end|cancel at surface pixel (X, Y), top left origin
+//   touch PHASE ID X Y               PHASE begin|move|end|cancel at surface pixel (X, Y), origin top left
 //   back | pause | resume            back key; app to the background / foreground
 //   low-memory                       textures nothing shows are released (nativeOnLowMemory)
 //   writable-path [DIR], apk-path [PATH]  what a device was given (logged; the host keeps its own)
-//   setting KEY int|float|bool VALUE a stored value as the device read it
-//   java-return CLASS.METHOD VALUE   what Java returned (number, true/false, object/null), taken by
-//                                    the next call of that method in place of Java
+//   setting KEY TYPE VALUE           a stored value (TYPE int|float|bool) as the device read it
+//   java-return METHOD VALUE         what Java returned to CLASS.METHOD (number, true/false,
+//                                    object/null), taken by its next call in place of Java
 //   surface-lost                     the surface (and a GL renderer's context) goes away
 //   init W H                         the renderer initialisation on a W x H surface
 //   seed N                           seeded random source

@@ -143,13 +143,8 @@ public final class ReplayDriver {
         }
         final String work = args[3];
         random = new Random(Long.parseLong(args[4]));
-        System.load(args[0]);
-        if (!Egl.makeCurrent(w, h)) {
-            System.out.println("FAILED: no EGL context on the surfaceless platform");
-            System.exit(1);
-        }
-        System.load(args[1]);
-        System.load(args[2]);
+        // The context, the game and its probe as the GL drivers load them; then a clock of this driver's.
+        GlChecks.start(java.util.Arrays.copyOf(args, 4), "ReplayDriver", w, h);
         PlayProbe.injectClock();
         // A phone's display: about 60 frames a second, with jitter.
         player.afterFrame = () -> {
