@@ -251,7 +251,14 @@ void init(int widthPixels, int heightPixels) {
         } else {
             ENGINE_MISUSE("nativeInit before the library's JNI_OnLoad named its game: nothing starts");
         }
-        session::note("init " + std::to_string(widthPixels) + " " + std::to_string(heightPixels));
+        // A size the game cannot take is replayed as the one it takes instead.
+        const bool valid = widthPixels > 0 && heightPixels > 0 && widthPixels <= kMaxTextureSide &&
+                           heightPixels <= kMaxTextureSide;
+        if (!valid)
+            session::note("# nativeInit(" + std::to_string(widthPixels) + ", " + std::to_string(heightPixels) +
+                          "): no surface size, 480x320 taken");
+        session::note(valid ? "init " + std::to_string(widthPixels) + " " + std::to_string(heightPixels)
+                            : std::string("init 480 320"));
     });
 }
 
