@@ -18,10 +18,14 @@
 // And the same level frame with the session record on, as a device keeps it:
 // each frame's own length (a display's jitter, so no two frames run together
 // in the record) and a touch every half second; printed as recording on /
-// off (target <= 1.02) and as the record's own cost per frame over a frame's.
+// off (target <= 1.02), measured apart and with frames on and off in turn (the
+// figure a shared machine does not blur), and as the record's own cost per
+// frame over a frame's.
 //
 // Times are CPU time: one core's worth of work, whatever else the machine runs.
 #include <SDL.h>
+
+#include <time.h>
 
 #include <cstdio>
 #include <map>
@@ -206,6 +210,42 @@ void BM_LevelFrameRecorded(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrameRecorded)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// Frames with the record on and off in turn, each side's thread CPU time
+// summed: both see the same moments of the level and of the machine's load,
+// which two benchmarks run one after the other do not.
+double g_pairedOn = 0, g_pairedOff = 0;
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void BM_LevelFrameRecordedInTurn(benchmark::State& state) {
+    Fixture& f = fixture();
+    RecordedFrames recorded;
+    double on = 0, off = 0;
+    for (auto _ : state) {
+        // The switch itself (and its log line) is neither side's.
+        session::setRecording(false);
+        const double t0 = threadCpuSeconds();
+        f.game.frame();
+        const double t1 = threadCpuSeconds();
+        session::setRecording(true);
+        const double t2 = threadCpuSeconds();
+        f.game.frame();
+        recorded.note();
+        const double t3 = threadCpuSeconds();
+        off += t1 - t0;
+        on += t3 - t2;
+    }
+    session::setRecording(false);
+    g_pairedOn += on;
+    g_pairedOff += off;
+    if (f.game.sceneName() != kLevelClass) state.SkipWithError("the level is no longer running");
+}
+BENCHMARK(BM_LevelFrameRecordedInTurn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 // The record's part alone, on a ring kept full (its oldest frames dropped).
 void BM_SessionRecordFrame(benchmark::State& state) {
     fixture();
@@ -268,6 +308,8 @@ int main(int argc, char** argv) {
     if (reporter.has("BM_LevelFrame") && reporter.has("BM_LevelFrameRecorded"))
         bench::printRatio("level frame CPU, session record on / off", reporter["BM_LevelFrameRecorded"].cpu,
                           reporter["BM_LevelFrame"].cpu, 1.02);
+    if (g_pairedOff > 0)
+        bench::printRatio("level frame CPU, session record on / off, frames in turn (CPU summed)", g_pairedOn, g_pairedOff, 1.02);
     if (reporter.has("BM_LevelFrame") && reporter.has("BM_SessionRecordFrame")) {
         const double record = reporter["BM_SessionRecordFrame"].cpu, frame = reporter["BM_LevelFrame"].cpu;
         std::printf("session record's CPU a frame / level frame CPU: %.5f (%.2f us vs %.2f ms; target <= 0.02)%s\n",
