@@ -207,7 +207,8 @@ private:
             {"setting", "setting KEY TYPE VALUE", "a stored value (TYPE int|float|bool) as the device read it", 3, 3,
              &ScriptRunner::setting},
             {"java-return", "java-return METHOD VALUE",
-             "what Java returned (a number, true/false, object/null) to CLASS.METHOD, taken by its next call", 2, 2,
+             "what Java returned (a number, true/false, object/null) to METHOD (CLASS.METHOD, as "
+             "EngineSound.playEffect), taken by its next call", 2, 2,
              &ScriptRunner::javaReturn},
             {"seed", "seed N", "seeds the random source", 1, 1, &ScriptRunner::seed},
             {"screenshot", "screenshot FILE", "draws the running scene and saves FILE as PNG", 1, 1,
