@@ -13,6 +13,7 @@
 #include "engine/director/Director.h"
 #include "engine/input/Input.h"
 #include "engine/device/EngineNatives.h"
+#include "engine/device/SessionRecord.h"
 #include "engine/jni/Jni.h"
 #include "engine/render/Renderer.h"
 
@@ -120,19 +121,28 @@ Game& game() {
 
 void isAdColonyAdAvailable() {
     engine::jni::deliverEach("isAdColonyAdAvailable",
-                             [] { engine::messageBox("AdColony ad Available", "AdColony ad Available"); });
+                             [] {
+                                 engine::messageBox("AdColony ad Available", "AdColony ad Available");
+                                 engine::session::note("java isAdColonyAdAvailable");
+                             });
     storeAdFlag(true);
 }
 
 void adColonyVideoShown() {
     engine::jni::deliverEach("AdColonyVideoShown",
-                             [] { engine::messageBox("AdColony Video Compelte", "AdColony Video Compelte"); });
+                             [] {
+                                 engine::messageBox("AdColony Video Compelte", "AdColony Video Compelte");
+                                 engine::session::note("java AdColonyVideoShown");
+                             });
     storeAdFlag(false);
 }
 
 void saveShareCallback() {
     engine::jni::deliverEach("saveShareCallback",
-                             [] { engine::Log::write(engine::LogPriority::Debug, kLogTag, "Sharing Done"); });
+                             [] {
+                                 engine::Log::write(engine::LogPriority::Debug, kLogTag, "Sharing Done");
+                                 engine::session::note("java saveShareCallback");
+                             });
 }
 
 // A later report supersedes an earlier one: the view takes the last squeeze
@@ -143,6 +153,8 @@ void scaleMyView(std::optional<std::string> text) {
         ScalePixels = static_cast<float>(n);
         demoClass::ScaleMyView_Global();
         engine::Log::write(engine::LogPriority::Debug, kLogTag, "%d View Scale", n);
+        // The number it was read as: a report's text replays as its number.
+        engine::session::note("java ScaleMyView " + std::to_string(n));
     });
 }
 

@@ -33,7 +33,7 @@ bool hasOption(const std::vector<char*>& args, const char* name) {
 void usage() {
     std::fprintf(stderr,
                  "usage: hidden-objects [--headless] [--gallery] [--script FILE] [--surface WxH] [--assets DIR] "
-                 "[--writable DIR] [--renderer gles|software]\n");
+                 "[--writable DIR] [--renderer gles|software] [--replay FILE]\n");
 }
 
 // --gallery: the game starts as usual, then the kit's widget gallery replaces
@@ -96,5 +96,7 @@ int main(int argc, char** argv) {
     GameHost plain;
     GalleryHost withGallery;
     GameHost& game = gallery ? withGallery : plain;
+    // A device's session record plays in the headless host.
+    if (options.replay) headless = true;
     return headless ? engine::host::runHeadless(options, game) : engine::host::runDesktop(options, game);
 }

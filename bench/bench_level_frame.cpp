@@ -15,8 +15,17 @@
 //
 // Also the frames of a find, the busiest moment of play: from the tap on an
 // object through its flight to the panel, with the "+10" and the stars.
+// And the same level frame with the session record on, as a device keeps it:
+// each frame's own length (a display's jitter, so no two frames run together
+// in the record) and a touch every half second; printed as recording on /
+// off (target <= 1.02), measured apart and with frames on and off in turn (the
+// figure a shared machine does not blur), and as the record's own cost per
+// frame over a frame's.
+//
 // Times are CPU time: one core's worth of work, whatever else the machine runs.
 #include <SDL.h>
+
+#include <time.h>
 
 #include <cstdio>
 #include <map>
@@ -25,6 +34,7 @@
 
 #include "LevelScene.h"
 #include "bench/BenchGame.h"
+#include "engine/device/SessionRecord.h"
 #include "engine/input/Input.h"
 #include "engine/render/NullRenderer.h"
 
@@ -175,6 +185,79 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// What the device notes after a frame, with a display's jitter in the frame
+// times and a touch line every 30 frames.
+struct RecordedFrames {
+    uint32_t n = 0;
+    void note() {
+        ++n;
+        const float dt = 1.0f / 60 + float(int(n * 2654435761u % 2001u) - 1000) * 1e-6f;
+        if (n % 30 == 0) session::note("touch begin 0 " + session::floatText(dt * 4e4f) + " 321.5");
+        session::frameDrawn(dt);
+    }
+};
+
+void BM_LevelFrameRecorded(benchmark::State& state) {
+    Fixture& f = fixture();
+    session::setRecording(true);
+    RecordedFrames recorded;
+    for (auto _ : state) {
+        f.game.frame();
+        recorded.note();
+    }
+    session::setRecording(false);
+    if (f.game.sceneName() != kLevelClass) state.SkipWithError("the level is no longer running");
+}
+BENCHMARK(BM_LevelFrameRecorded)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// Frames with the record on and off in turn, each side's thread CPU time
+// summed: both see the same moments of the level and of the machine's load,
+// which two benchmarks run one after the other do not.
+double g_pairedOn = 0, g_pairedOff = 0;
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void BM_LevelFrameRecordedInTurn(benchmark::State& state) {
+    Fixture& f = fixture();
+    RecordedFrames recorded;
+    double on = 0, off = 0;
+    for (auto _ : state) {
+        // The switch itself (and its log line) is neither side's.
+        session::setRecording(false);
+        const double t0 = threadCpuSeconds();
+        f.game.frame();
+        const double t1 = threadCpuSeconds();
+        session::setRecording(true);
+        const double t2 = threadCpuSeconds();
+        f.game.frame();
+        recorded.note();
+        const double t3 = threadCpuSeconds();
+        off += t1 - t0;
+        on += t3 - t2;
+    }
+    session::setRecording(false);
+    g_pairedOn += on;
+    g_pairedOff += off;
+    if (f.game.sceneName() != kLevelClass) state.SkipWithError("the level is no longer running");
+}
+BENCHMARK(BM_LevelFrameRecordedInTurn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The record's part alone, on a ring kept full (its oldest frames dropped).
+void BM_SessionRecordFrame(benchmark::State& state) {
+    fixture();
+    session::setRecording(true);
+    RecordedFrames recorded;
+    for (int i = 0; i < 60 * 60 * 12; ++i) recorded.note();
+    for (auto _ : state) recorded.note();
+    session::setRecording(false);
+    state.counters["record_bytes"] = double(session::text().size());
+}
+BENCHMARK(BM_SessionRecordFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
 void BM_PlainSdlFrame(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) f.drawPlain();
@@ -221,6 +304,16 @@ int main(int argc, char** argv) {
         bench::printRatio("level frame CPU / 1/60 s budget on one core", frame, bench::kFrameBudget, 0.4);
         std::printf("level issue: CPU time of one %s frame / 1/60 s: %.3f\n", kLevelClass.c_str(),
                     frame / bench::kFrameBudget);
+    }
+    if (reporter.has("BM_LevelFrame") && reporter.has("BM_LevelFrameRecorded"))
+        bench::printRatio("level frame CPU, session record on / off", reporter["BM_LevelFrameRecorded"].cpu,
+                          reporter["BM_LevelFrame"].cpu, 1.02);
+    if (g_pairedOff > 0)
+        bench::printRatio("level frame CPU, session record on / off, frames in turn (CPU summed)", g_pairedOn, g_pairedOff, 1.02);
+    if (reporter.has("BM_LevelFrame") && reporter.has("BM_SessionRecordFrame")) {
+        const double record = reporter["BM_SessionRecordFrame"].cpu, frame = reporter["BM_LevelFrame"].cpu;
+        std::printf("session record's CPU a frame / level frame CPU: %.5f (%.2f us vs %.2f ms; target <= 0.02)%s\n",
+                    record / frame, record * 1e6, frame * 1e3, record / frame <= 0.02 ? "" : "  ** over target **");
     }
     if (reporter.has("BM_LevelFindFrame"))
         bench::printRatio("level frame during a find CPU / 1/60 s budget on one core", reporter["BM_LevelFindFrame"].cpu,

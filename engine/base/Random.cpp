@@ -1,6 +1,7 @@
 // The random source: the system's by default, a seeded splitmix64 for tests.
 #include <stdlib.h>  // arc4random_buf: Android's C library at every level, glibc from 2.36
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/base/Base.h"
@@ -27,6 +28,11 @@ uint64_t splitmix64(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
+std::atomic<void (*)(uint64_t)>& seedObserver() {
+    static std::atomic<void (*)(uint64_t)> observer{nullptr};
+    return observer;
+}
+
 }  // namespace
 
 uint32_t Random::next32() {
@@ -41,11 +47,28 @@ uint32_t Random::next32() {
 }
 
 void Random::seed(uint64_t seed) {
+    {
+        RandomState& s = randomState();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.seeded = true;
+        s.state = seed;
+    }
+    if (auto* observer = seedObserver().load()) observer(seed);
+}
+
+bool Random::isSeeded() {
     RandomState& s = randomState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.seeded = true;
-    s.state = seed;
+    return s.seeded;
 }
+
+uint64_t Random::drawSeed() {
+    uint64_t value = 0;
+    arc4random_buf(&value, sizeof value);
+    return value;
+}
+
+void Random::setSeedObserver(void (*observer)(uint64_t)) { seedObserver().store(observer); }
 
 void Random::useSystem() {
     RandomState& s = randomState();

@@ -8,6 +8,7 @@
 #include "engine/device/EngineNatives.h"
 #include "engine/device/DeviceRenderer.h"
 #include "engine/device/FramePacing.h"
+#include "engine/device/SessionRecord.h"
 
 #include <atomic>
 #include <chrono>
@@ -75,9 +76,11 @@ void renderFrame() {
         c.hasLast = true;
     }
     d.drawFrame(float(step));
+    session::frameDrawn(float(step));
 }
 
-// Pictures nothing shows are released; the rest stay.
+}  // namespace
+
 void releaseUnusedTextures() {
     TextureCache& cache = TextureCache::shared();
     const size_t count = cache.count(), bytes = cache.byteSize();
@@ -85,6 +88,8 @@ void releaseUnusedTextures() {
     ENGINE_LOG("low memory: released %zu textures (%zu KB), %zu KB kept", count - cache.count(),
                (bytes - cache.byteSize()) / 1024, cache.byteSize() / 1024);
 }
+
+namespace {
 
 // The settings are stored once at the end of each frame, launch and pause:
 // the flushes asked for during it are one write. Deferral ends with that
@@ -141,13 +146,18 @@ void useWritableDirectory(const std::string& dir) {
         // it again at the next store, once it can be had.
         FileUtils::setWritableDir(dir);
         Settings::shared().open(dir);
+        session::note("writable-path " + dir);
+        session::noteStoredValues();
+        session::takeStoredSwitch();
         return;
     }
+    session::note("writable-path " + dir);
     Log::write(LogPriority::Warn, kTag, "nativeSetWritablePath(\"%s\"): %s; progress is kept in memory", dir.c_str(),
                why.c_str());
 }
 
 void useApkPath(const std::optional<std::string>& path) {
+    session::note(path ? "apk-path " + *path : std::string("apk-path"));
     if (!path) {
         Log::write(kBadInputSeverity, kTag, "nativeSetApkPath(null): assets stay in %s",
                    assets::source()->describe().c_str());
@@ -219,6 +229,7 @@ void setWritablePath(const std::optional<std::string>& dir) {
 }
 
 void onLoad(JavaVM* vm, host::HostGame& game) {
+    session::observe();
     setJavaVM(vm);
     g_game.store(&game);
 }
@@ -227,12 +238,27 @@ void onLoad(JavaVM* vm, host::HostGame& game) {
 // another native's work (Java called from the game).
 void init(int widthPixels, int heightPixels) {
     runUnlessReentrant("nativeInit", [&] {
+        // The first launch draws a seed a record can give again.
+        static bool launched = false;
+        if (!launched) {
+            launched = true;
+            session::observe();
+            if (!Random::isSeeded()) Random::seed(Random::drawSeed());
+        }
         device::surfaceCreated(widthPixels, heightPixels);
         if (host::HostGame* game = g_game.load()) {
             game->surfaceCreated(widthPixels, heightPixels);
         } else {
             ENGINE_MISUSE("nativeInit before the library's JNI_OnLoad named its game: nothing starts");
         }
+        // A size the game cannot take is replayed as the one it takes instead.
+        const bool valid = widthPixels > 0 && heightPixels > 0 && widthPixels <= kMaxTextureSide &&
+                           heightPixels <= kMaxTextureSide;
+        if (!valid)
+            session::note("# nativeInit(" + std::to_string(widthPixels) + ", " + std::to_string(heightPixels) +
+                          "): no surface size, 480x320 taken");
+        session::note(valid ? "init " + std::to_string(widthPixels) + " " + std::to_string(heightPixels)
+                            : std::string("init 480 320"));
     });
 }
 
@@ -257,6 +283,15 @@ using engine::jni::deliverEach;
 using engine::jni::deliverLatest;
 using engine::jni::guarded;
 
+namespace {
+// "touch PHASE ID X Y": surface pixels as the shell gave them.
+void noteTouch(const char* phase, jint id, jfloat x, jfloat y) {
+    if (!engine::session::wanted()) return;
+    engine::session::note(std::string("touch ") + phase + " " + std::to_string(int(id)) + " " +
+                          engine::session::floatText(x) + " " + engine::session::floatText(y));
+}
+}  // namespace
+
 extern "C" {
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeInit(JNIEnv*, jclass, jint w, jint h) {
@@ -269,40 +304,66 @@ JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*,
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesBegin(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
     guarded("nativeTouchesBegin", [=] {
-        deliverEach("nativeTouchesBegin", [=] { TouchDispatcher::shared().touchDown(int(id), Point(x, y)); });
+        deliverEach("nativeTouchesBegin", [=] {
+            TouchDispatcher::shared().touchDown(int(id), Point(x, y));
+            noteTouch("begin", id, x, y);
+        });
     });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesMove(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
     guarded("nativeTouchesMove", [=] {
-        deliverEach("nativeTouchesMove", [=] { TouchDispatcher::shared().touchMove(int(id), Point(x, y)); });
+        deliverEach("nativeTouchesMove", [=] {
+            TouchDispatcher::shared().touchMove(int(id), Point(x, y));
+            noteTouch("move", id, x, y);
+        });
     });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesEnd(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
     guarded("nativeTouchesEnd", [=] {
-        deliverEach("nativeTouchesEnd", [=] { TouchDispatcher::shared().touchUp(int(id), Point(x, y)); });
+        deliverEach("nativeTouchesEnd", [=] {
+            TouchDispatcher::shared().touchUp(int(id), Point(x, y));
+            noteTouch("end", id, x, y);
+        });
     });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesCancel(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
     guarded("nativeTouchesCancel", [=] {
-        deliverEach("nativeTouchesCancel", [=] { TouchDispatcher::shared().touchCancel(int(id), Point(x, y)); });
+        deliverEach("nativeTouchesCancel", [=] {
+            TouchDispatcher::shared().touchCancel(int(id), Point(x, y));
+            noteTouch("cancel", id, x, y);
+        });
     });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnBackKey(JNIEnv*, jobject) {
     guarded("nativeOnBackKey", [] {
-        deliverEach("nativeOnBackKey", [] { engine::BackKeyDispatcher::shared().dispatch(); });
+        deliverEach("nativeOnBackKey", [] {
+            engine::BackKeyDispatcher::shared().dispatch();
+            engine::session::note("back");
+        });
     });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnPause(JNIEnv*, jobject) {
-    guarded("nativeOnPause", [] { deliverEach("nativeOnPause", [] { engine::jni::onPause(); }); });
+    guarded("nativeOnPause", [] {
+        deliverEach("nativeOnPause", [] {
+            engine::jni::onPause();
+            engine::session::note("pause");
+            engine::session::store();  // the process may be killed in the background
+        });
+    });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnResume(JNIEnv*, jobject) {
-    guarded("nativeOnResume", [] { deliverEach("nativeOnResume", [] { engine::jni::onResume(); }); });
+    guarded("nativeOnResume", [] {
+        deliverEach("nativeOnResume", [] {
+            engine::jni::onResume();
+            engine::session::note("resume");
+        });
+    });
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeSetWritablePath(JNIEnv* env, jclass, jstring dir) {
@@ -323,7 +384,22 @@ JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeSetApkPath(JNIEnv
 
 // From onTrimMemory, on any thread: however often it comes, one sweep a frame.
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeOnLowMemory(JNIEnv*, jclass) {
-    guarded("nativeOnLowMemory", [] { deliverLatest("nativeOnLowMemory", [] { engine::jni::releaseUnusedTextures(); }); });
+    guarded("nativeOnLowMemory", [] {
+        deliverLatest("nativeOnLowMemory", [] {
+            engine::jni::releaseUnusedTextures();
+            engine::session::note("low-memory");
+        });
+    });
+}
+
+// The session record on or off (off by default), over the stored
+// "Record_Session"; from onCreate, before the surface exists, it also keeps
+// what the launch brings.
+JNIEXPORT void JNICALL Java_org_lumo_engine_EngineHelper_nativeRecordSession(JNIEnv*, jclass, jboolean on) {
+    guarded("nativeRecordSession", [=] {
+        const bool wanted = on == JNI_TRUE;
+        deliverLatest("nativeRecordSession", [wanted] { engine::session::setRecording(wanted); });
+    });
 }
 
 }  // extern "C"

@@ -57,4 +57,8 @@ void deliverLatest(const char* name, std::function<void()> work);
 // these natives and each pause store what was asked for, in one write.
 bool runUnlessReentrant(const char* name, const std::function<void()>& fn);
 
+// nativeOnLowMemory's work: every texture nothing on screen uses is
+// released, with one line.
+void releaseUnusedTextures();
+
 }  // namespace engine::jni

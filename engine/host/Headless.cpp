@@ -12,14 +12,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/java/JavaAudioEngine.h"
+#include "engine/device/EngineNatives.h"
+#include "engine/device/SessionRecord.h"
 #include "engine/director/Director.h"
 #include "engine/host/GlHost.h"
 #include "engine/host/Host.h"
 #include "engine/input/Input.h"
+#include "engine/jni/Jni.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
@@ -50,10 +56,10 @@ bool parseInt(const std::string& s, long long& out) {
     return end && *end == '\0' && errno == 0;
 }
 
-void stepFrames(long long n) {
+void stepFrames(long long n, float step = kStep) {
     Director& d = Director::shared();
     for (long long i = 0; i < n; ++i) {
-        d.drawFrame(kStep);
+        d.drawFrame(step);
         // A long wait must not pile up what the frames log and play.
         collectRecords();
     }
@@ -110,6 +116,23 @@ private:
     int error_ = 0;
 };
 
+// What the device's Java returned, as a record gives it ("java-return
+// CLASS.METHOD VALUE"): queued per method, each taken by the next call of that
+// method, in place of Java (which the headless host does not have).
+std::map<std::string, std::deque<jni::ReturnValue>>& javaReturns() {
+    static auto* queues = new std::map<std::string, std::deque<jni::ReturnValue>>();
+    return *queues;
+}
+
+bool queuedReturn(const char* className, const char* method, jni::ReturnValue& value) {
+    const char* slash = std::strrchr(className, '/');
+    auto it = javaReturns().find(std::string(slash ? slash + 1 : className) + "." + method);
+    if (it == javaReturns().end() || it->second.empty()) return false;
+    value = it->second.front();
+    it->second.pop_front();
+    return true;
+}
+
 // The renderer's surface as a device's comes and goes: lost (a GL context
 // and its surface die), then made again at a size, where the renderer
 // initialisation follows.
@@ -120,8 +143,10 @@ struct SurfaceLife {
 
 class ScriptRunner {
 public:
-    ScriptRunner(HostGame& game, Renderer& renderer, SurfaceLife surface)
-        : game_(game), renderer_(renderer), surface_(std::move(surface)) {}
+    // launched: the game started before the script; else (a replay) its first
+    // `init` starts it, at the size the device's surface had.
+    ScriptRunner(HostGame& game, Renderer& renderer, SurfaceLife surface, bool launched)
+        : game_(game), renderer_(renderer), surface_(std::move(surface)), launched_(launched) {}
 
     // Returns false for quit.
     bool run(const Command& c, std::string& error) {
@@ -152,11 +177,17 @@ private:
         static const std::vector<Row> table = {
             {"wait", "wait SECONDS", "advance that many seconds in frames of 1/60 s", 1, 1, &ScriptRunner::wait},
             {"frames", "frames N", "advance N frames of 1/60 s", 1, 1, &ScriptRunner::frames},
+            {"frame", "frame DT [N]", "one frame (N frames) of DT seconds, as a device's frame clock gave it", 1, 2,
+             &ScriptRunner::frame},
             {"tap", "tap X Y", "touch 0 down at window point (X, Y), a frame, up, a frame", 2, 2, &ScriptRunner::tap},
             {"down", "down ID X Y", "touch ID goes down at window point (X, Y); no frame", 3, 3, &ScriptRunner::phase},
             {"move", "move ID X Y", "touch ID moves to (X, Y); no frame", 3, 3, &ScriptRunner::phase},
             {"up", "up ID X Y", "touch ID goes up at (X, Y); no frame", 3, 3, &ScriptRunner::phase},
             {"cancel", "cancel ID X Y", "touch ID is cancelled at (X, Y); no frame", 3, 3, &ScriptRunner::phase},
+            {"touch", "touch PHASE ID X Y",
+             "touch ID begins, moves, ends or is cancelled (PHASE begin|move|end|cancel) at surface pixel (X, Y), "
+             "origin top left, as a device reports it; no frame", 4, 4,
+             &ScriptRunner::touch},
             {"back", "back", "the Android back key", 0, 0, &ScriptRunner::back},
             {"pause", "pause", "the app goes to the background (live touches are cancelled)", 0, 0,
              &ScriptRunner::pause},
@@ -167,6 +198,18 @@ private:
             {"init", "init W H",
              "the renderer initialisation again on a surface of W x H pixels (a new GL context after surface-lost)",
              2, 2, &ScriptRunner::init},
+            {"low-memory", "low-memory", "the device's low memory call: textures nothing shows are released", 0, 0,
+             &ScriptRunner::lowMemory},
+            {"writable-path", "writable-path [DIR]",
+             "the writable directory a device was given (the host keeps its --writable)", 0, 1, &ScriptRunner::path},
+            {"apk-path", "apk-path [PATH]", "the app package a device was given (the host keeps its --assets)", 0, 1,
+             &ScriptRunner::path},
+            {"setting", "setting KEY TYPE VALUE", "a stored value (TYPE int|float|bool) as the device read it", 3, 3,
+             &ScriptRunner::setting},
+            {"java-return", "java-return METHOD VALUE",
+             "what Java returned (a number, true/false, object/null) to METHOD (CLASS.METHOD, as "
+             "EngineSound.playEffect), taken by its next call", 2, 2,
+             &ScriptRunner::javaReturn},
             {"seed", "seed N", "seeds the random source", 1, 1, &ScriptRunner::seed},
             {"screenshot", "screenshot FILE", "draws the running scene and saves FILE as PNG", 1, 1,
              &ScriptRunner::screenshot},
@@ -194,6 +237,99 @@ private:
             return true;
         }
         stepFrames(n);
+        return true;
+    }
+
+    bool frame(const Command& c, std::string& error) {
+        float dt = 0;
+        long long n = 1;
+        if (!parseFloat(c.args[0], dt) || dt < 0 || dt > 1e6f) {
+            error = "frame needs a time in seconds >= 0, got " + c.args[0];
+            return true;
+        }
+        if (c.args.size() > 1 && (!parseInt(c.args[1], n) || n < 1 || n > 100000000)) {
+            error = "frame needs a count >= 1, got " + c.args[1];
+            return true;
+        }
+        stepFrames(n, dt);
+        return true;
+    }
+
+    bool touch(const Command& c, std::string& error) {
+        long long id = 0;
+        float x = 0, y = 0;
+        if (!parseInt(c.args[1], id) || id < INT32_MIN || id > INT32_MAX) {
+            error = "touch id must be a number, got " + c.args[1];
+            return true;
+        }
+        if (!parseFloat(c.args[2], x) || !parseFloat(c.args[3], y)) {
+            error = "bad surface point " + c.args[2] + " " + c.args[3];
+            return true;
+        }
+        TouchDispatcher& t = TouchDispatcher::shared();
+        const std::string& phase = c.args[0];
+        if (phase == "begin") t.touchDown(int(id), Point(x, y));
+        else if (phase == "move") t.touchMove(int(id), Point(x, y));
+        else if (phase == "end") t.touchUp(int(id), Point(x, y));
+        else if (phase == "cancel") t.touchCancel(int(id), Point(x, y));
+        else error = "touch phase is begin, move, end or cancel, got " + phase;
+        return true;
+    }
+
+    bool lowMemory(const Command&, std::string&) {
+        jni::releaseUnusedTextures();
+        return true;
+    }
+
+    bool path(const Command& c, std::string&) {
+        ENGINE_LOG("%s %s: the host's own directories are kept", c.name.c_str(),
+                   c.args.empty() ? "(null)" : c.args[0].c_str());
+        return true;
+    }
+
+    bool setting(const Command& c, std::string& error) {
+        Settings& settings = Settings::shared();
+        const std::string &key = c.args[0], &type = c.args[1], &text = c.args[2];
+        if (type == "bool" && (text == "true" || text == "false")) {
+            settings.setBool(key, text == "true");
+        } else if (long long i = 0; type == "int" && parseInt(text, i) && i >= INT32_MIN && i <= INT32_MAX) {
+            settings.setInt(key, int(i));
+        } else if (float f = 0; type == "float" && parseFloat(text, f)) {
+            settings.setFloat(key, f);
+        } else {
+            error = "setting needs KEY int|float|bool VALUE of that type, got " + type + " " + text;
+            return true;
+        }
+        settings.flush();
+        return true;
+    }
+
+    bool javaReturn(const Command& c, std::string& error) {
+        const std::string& method = c.args[0];
+        const std::string& text = c.args[1];
+        if (method.find('.') == std::string::npos) {
+            error = "java-return needs CLASS.METHOD, got " + method;
+            return true;
+        }
+        jni::ReturnValue v;
+        long long i = 0;
+        float f = 0;
+        if (text == "true" || text == "false") {
+            v.kind = jni::ReturnValue::Kind::Bool;
+            v.b = text == "true";
+        } else if (text == "object" || text == "null") {
+            v.kind = jni::ReturnValue::Kind::Object;
+            v.b = text == "object";
+        } else if (parseInt(text, i) && i >= INT32_MIN && i <= INT32_MAX) {
+            v.i = int(i);
+        } else if (parseFloat(text, f)) {
+            v.kind = jni::ReturnValue::Kind::Float;
+            v.f = f;
+        } else {
+            error = "java-return needs a number, true/false or object/null, got " + text;
+            return true;
+        }
+        javaReturns()[method].push_back(v);
         return true;
     }
 
@@ -260,16 +396,27 @@ private:
             return true;
         }
         game_.surfaceCreated(int(w), int(h));
+        if (!launched_) {
+            launched_ = true;
+            Director::shared().setDrawingEnabled(false);  // the game's start must not turn drawing on
+        }
         return true;
     }
 
     bool seed(const Command& c, std::string& error) {
+        // A device's record gives the 64-bit seed it drew; scripts may give negative ones.
         long long n = 0;
-        if (!parseInt(c.args[0], n)) {
+        unsigned long long u = 0;
+        char* end = nullptr;
+        errno = 0;
+        if (!c.args[0].empty() && c.args[0][0] != '-') u = std::strtoull(c.args[0].c_str(), &end, 10);
+        if (end && *end == '\0' && errno == 0) {
+            Random::seed(uint64_t(u));
+        } else if (parseInt(c.args[0], n)) {
+            Random::seed(uint64_t(n));
+        } else {
             error = "seed needs a number, got " + c.args[0];
-            return true;
         }
-        Random::seed(uint64_t(n));
         return true;
     }
 
@@ -314,6 +461,7 @@ private:
     HostGame& game_;
     Renderer& renderer_;
     SurfaceLife surface_;
+    bool launched_;
 };
 
 // Opens the script (stdin when none is named). Returns -1 with a message when
@@ -396,16 +544,26 @@ int runHeadless(const Options& options, HostGame& game) {
         };
     }
     setRenderer(keptRenderer);
-    static RecordingAudioEngine recording;
-    setAudioEngine(&recording);
+    if (options.replay) {
+        // A device's session: sound through the Java classes, as there, each
+        // call answered with what the device's Java returned.
+        static JavaAudioEngine javaAudio;
+        setAudioEngine(&javaAudio);
+        jni::setReturnStandIn(&queuedReturn);
+    } else {
+        static RecordingAudioEngine recording;
+        setAudioEngine(&recording);
+    }
 
     Director& director = Director::shared();
     director.setEngineThreadToCurrent();
     director.setDrawingEnabled(false);
-    game.surfaceCreated(options.surfaceWidth, options.surfaceHeight);
-    director.setDrawingEnabled(false);  // the game's start must not turn drawing on
+    if (!options.replay) {
+        game.surfaceCreated(options.surfaceWidth, options.surfaceHeight);
+        director.setDrawingEnabled(false);  // the game's start must not turn drawing on
+    }
 
-    ScriptRunner runner(game, *keptRenderer, std::move(surface));
+    ScriptRunner runner(game, *keptRenderer, std::move(surface), !options.replay);
     LineReader reader(scriptFd, kMaxScriptLine);
     std::string line;
     int lineNumber = 0;

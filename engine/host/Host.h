@@ -48,6 +48,7 @@ struct Options {
     std::string assets = "Resources";  // --assets DIR
     std::string writable = "writable"; // --writable DIR
     std::string renderer;              // --renderer gles|software ("" = the host's own choice)
+    bool replay = false;               // --replay FILE: a device's session record as the script
     std::vector<std::string> rest;     // arguments the host did not take
 };
 // Parses the host options; unknown ones go to rest. Returns false (with a
@@ -77,9 +78,16 @@ inline constexpr size_t kMaxScriptLine = 1024 * 1024;
 //
 // Commands, one a line (# starts a comment); `help` lists them:
 //   wait S | frames N                advance S seconds / N frames of 1/60 s
+//   frame DT [N]                     one frame (N frames) of DT seconds, as a device's clock gave it
 //   tap X Y                          touch 0 down at window point (X, Y), a frame, up, a frame
 //   down|move|up|cancel ID X Y       one touch phase, no frame
+//   touch PHASE ID X Y               PHASE begin|move|end|cancel at surface pixel (X, Y), origin top left
 //   back | pause | resume            back key; app to the background / foreground
+//   low-memory                       textures nothing shows are released (nativeOnLowMemory)
+//   writable-path [DIR], apk-path [PATH]  what a device was given (logged; the host keeps its own)
+//   setting KEY TYPE VALUE           a stored value (TYPE int|float|bool) as the device read it
+//   java-return METHOD VALUE         what Java returned to CLASS.METHOD (number, true/false,
+//                                    object/null), taken by its next call in place of Java
 //   surface-lost                     the surface (and a GL renderer's context) goes away
 //   init W H                         the renderer initialisation on a W x H surface
 //   seed N                           seeded random source
@@ -88,7 +96,10 @@ inline constexpr size_t kMaxScriptLine = 1024 * 1024;
 //   help                             the command list on stdout
 //   quit                             ends the run (so does the end of input)
 // The script starts right after the renderer initialisation, before the first
-// frame (a first scene takes over at the first frame, as on a device). FILE
+// frame (a first scene takes over at the first frame, as on a device). With
+// --replay (a device's session record, engine/device/SessionRecord.h) the
+// record's first `init` is the launch, at the device's surface size, and the
+// game's sound goes through the Java sound classes' calls as on the device. FILE
 // paths are taken as given (relative to the current directory). Points are
 // clamped to +-1e6 window points.
 // Anything else goes to HostGame::handleCommand. The dump holds scene, stack,

@@ -206,7 +206,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             inlineValue = true;
         }
         bool known = name == "--script" || name == "--surface" || name == "--assets" || name == "--writable" ||
-                     name == "--renderer";
+                     name == "--renderer" || name == "--replay";
         if (!known) {
             options.rest.push_back(arg);
             continue;
@@ -222,8 +222,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             error = name + " needs a value";
             return false;
         }
-        if (name == "--script") {
+        if (name == "--script" || name == "--replay") {
             options.script = value;
+            options.replay = name == "--replay";
         } else if (name == "--assets") {
             options.assets = value;
         } else if (name == "--writable") {
@@ -267,6 +268,12 @@ Command parseLine(const std::string& line, int lineNumber) {
     std::string tok;
     if (!nextToken(tok) || tok[0] == '#') return cmd;
     cmd.name = tok;
+    if (cmd.name == "writable-path" || cmd.name == "apk-path") {
+        // A path as the device was given it: the rest of the line.
+        while (pos < text.size() && isSpace(text[pos])) ++pos;
+        if (pos < text.size()) cmd.args.push_back(text.substr(pos));
+        return cmd;
+    }
     if (cmd.name == "java") {
         // java NAME [TEXT]: the text is the rest of the line, kept as it is.
         if (!nextToken(tok)) return cmd;

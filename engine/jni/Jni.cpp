@@ -37,6 +37,15 @@ void notify(const char* className, const char* name, const char* signature, cons
     (*observer)(r);
 }
 
+std::atomic<ReturnObserver> g_returnObserver{nullptr};
+std::atomic<ReturnStandIn> g_returnStandIn{nullptr};
+// What a stand-in's object result points at: never a Java reference.
+int g_standInObject = 0;
+
+void noteReturn(const char* className, const char* name, const ReturnValue& value) {
+    if (ReturnObserver observer = g_returnObserver.load(std::memory_order_acquire)) observer(className, name, value);
+}
+
 // Detaches threads this support attached, when they end.
 struct ThreadDetacher {
     JavaVM* vm = nullptr;
@@ -178,6 +187,37 @@ std::u16string toUtf16(const std::string& s) {
 
 enum class CallKind { StaticVoid, StaticObject, InstanceVoid, StaticInt, StaticBool, StaticFloat };
 
+// A call that found no Java, answered by the replay's stand-in when there is
+// no VM at all: true when it gave a value of the call's kind.
+bool standInResult(CallKind kind, const char* className, const char* name, jobject* result, jvalue* primitive,
+                   bool* made) {
+    if (kind == CallKind::StaticVoid || kind == CallKind::InstanceVoid || g_vm.load()) return false;
+    ReturnStandIn standIn = g_returnStandIn.load(std::memory_order_acquire);
+    ReturnValue v;
+    if (!standIn || !className || !name || !standIn(className, name, v)) return false;
+    switch (kind) {
+        case CallKind::StaticObject:
+            if (v.kind != ReturnValue::Kind::Object) return false;
+            if (result) *result = v.b ? reinterpret_cast<jobject>(&g_standInObject) : nullptr;
+            break;
+        case CallKind::StaticInt:
+            if (v.kind != ReturnValue::Kind::Int) return false;
+            if (primitive) primitive->i = v.i;
+            break;
+        case CallKind::StaticBool:
+            if (v.kind != ReturnValue::Kind::Bool) return false;
+            if (primitive) primitive->z = v.b ? JNI_TRUE : JNI_FALSE;
+            break;
+        case CallKind::StaticFloat:
+            if (v.kind != ReturnValue::Kind::Float) return false;
+            if (primitive) primitive->f = v.f;
+            break;
+        default: return false;
+    }
+    if (made) *made = true;
+    return true;
+}
+
 // The whole call pattern. Returns false when the method was not found or the
 // arguments do not fit its signature (the call is skipped then).
 bool wholeCall(CallKind kind, jobject object, const char* className, const char* name, const char* signature,
@@ -189,7 +229,7 @@ bool wholeCall(CallKind kind, jobject object, const char* className, const char*
     MethodInfo info;
     bool found = lookup(info, className, name, signature, isStatic);
     notify(className, name, signature, &args, found, isStatic);
-    if (!found) return false;
+    if (!found) return standInResult(kind, className, name, result, primitive, made);
 
     JNIEnv* e = info.env;
     std::string types;
@@ -252,22 +292,45 @@ bool wholeCall(CallKind kind, jobject object, const char* className, const char*
                     if (result) *result = e->NewGlobalRef(r);
                     e->DeleteLocalRef(r);
                 }
+                if (!e->ExceptionCheck()) {
+                    ReturnValue v;
+                    v.kind = ReturnValue::Kind::Object;
+                    v.b = r != nullptr;
+                    noteReturn(className, name, v);
+                }
                 break;
             }
             case CallKind::InstanceVoid: e->CallVoidMethodA(object, info.methodId, values.data()); break;
             case CallKind::StaticInt: {
                 jint r = e->CallStaticIntMethodA(info.classId, info.methodId, values.data());
                 if (primitive) primitive->i = r;
+                if (!e->ExceptionCheck()) {
+                    ReturnValue v;
+                    v.i = int(r);
+                    noteReturn(className, name, v);
+                }
                 break;
             }
             case CallKind::StaticBool: {
                 jboolean r = e->CallStaticBooleanMethodA(info.classId, info.methodId, values.data());
                 if (primitive) primitive->z = r;
+                if (!e->ExceptionCheck()) {
+                    ReturnValue v;
+                    v.kind = ReturnValue::Kind::Bool;
+                    v.b = r != JNI_FALSE;
+                    noteReturn(className, name, v);
+                }
                 break;
             }
             case CallKind::StaticFloat: {
                 jfloat r = e->CallStaticFloatMethodA(info.classId, info.methodId, values.data());
                 if (primitive) primitive->f = r;
+                if (!e->ExceptionCheck()) {
+                    ReturnValue v;
+                    v.kind = ReturnValue::Kind::Float;
+                    v.f = float(r);
+                    noteReturn(className, name, v);
+                }
                 break;
             }
         }
@@ -320,6 +383,10 @@ bool getMethodInfo(MethodInfo& info, const char* className, const char* name, co
     notify(className, name, signature, nullptr, found, false);
     return found;
 }
+
+void setReturnObserver(ReturnObserver observer) { g_returnObserver.store(observer, std::memory_order_release); }
+
+void setReturnStandIn(ReturnStandIn standIn) { g_returnStandIn.store(standIn, std::memory_order_release); }
 
 void setCallObserver(CallObserver observer) {
     std::lock_guard<std::mutex> lock(g_observerMutex);

@@ -49,6 +49,27 @@ bool getMethodInfo(MethodInfo& info, const char* className, const char* name, co
 using CallObserver = std::function<void(const CallRecord&)>;
 void setCallObserver(CallObserver observer);
 
+// A value Java returned to the game: an int (an effect id), a boolean (is
+// playing), a float (a volume), or an object (getAd's activity), which counts
+// only as there or null.
+struct ReturnValue {
+    enum class Kind { Int, Bool, Float, Object };
+    Kind kind = Kind::Int;
+    int i = 0;
+    bool b = false;  // Bool, and Object: not null
+    float f = 0;
+};
+// Sees each value a Java method returned, on the calling thread, after the
+// call (a session record keeps them). `className` is the class's path.
+using ReturnObserver = void (*)(const char* className, const char* method, const ReturnValue& value);
+void setReturnObserver(ReturnObserver observer);
+// Without a Java VM, asked for the value of a call that has a result instead
+// of skipping it (a replay gives what the device's Java returned); false:
+// no value, the call is skipped as usual. An object it gives is a stand-in
+// reference that only ever reaches calls that find no Java either.
+using ReturnStandIn = bool (*)(const char* className, const char* method, ReturnValue& value);
+void setReturnStandIn(ReturnStandIn standIn);
+
 // The recorder of tests and hosts, on top of the observer: every attempt since
 // the last call (or since the program started), oldest first. Defined in
 // engine/recorders/Recorders.cpp, which the shipped library does not link.

@@ -244,9 +244,12 @@ class Script(unittest.TestCase):
         rows = [line for line in p.stdout.splitlines() if line and not line.startswith("(others)")]
         usages = {line.split()[0]: line[:28].rstrip() for line in rows}
         self.assertEqual(set(usages), {"wait", "frames", "tap", "down", "move", "up", "cancel", "back", "pause",
-                                       "resume", "surface-lost", "init", "seed", "screenshot", "dump", "help", "quit"})
-        names = sorted(usages)
-        code, _, err = run("".join(name + " 1 2 3 4\n" for name in names))
+                                       "resume", "surface-lost", "init", "seed", "screenshot", "dump", "help", "quit",
+                                       "frame", "touch", "low-memory", "writable-path", "apk-path", "setting",
+                                       "java-return"})
+        # A path command takes the rest of the line, whatever it holds.
+        names = sorted(n for n in usages if n not in ("writable-path", "apk-path"))
+        code, _, err = run("".join(name + " 1 2 3 4 5\n" for name in names))
         self.assertEqual(code, 1)
         errors = [l.split(": ", 2)[2] for l in err.splitlines() if l.startswith("error: ")]
         self.assertEqual(errors, ["usage: " + usages[name] for name in names])

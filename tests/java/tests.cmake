@@ -81,4 +81,12 @@ if(Java_FOUND AND NOT SANITIZE AND NOT TSAN AND TARGET engine_render_gles AND TA
             $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR}
             GlResizeDriver reference.script 1920x1080,800x1280)
   set_tests_properties(java_gl_resize PROPERTIES TIMEOUT 240)
+  # A seeded random session of more than two minutes recorded by the library
+  # in the JVM, replayed by the headless host: the same final state and
+  # pictures (tests/java/replay).
+  add_test(NAME java_replay
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/java/replay/run_java_replay.sh ${Java_JAVAC_EXECUTABLE} ${Java_JAVA_EXECUTABLE}
+            ${CMAKE_SOURCE_DIR}/tests/java $<TARGET_FILE:hidden-objects> $<TARGET_FILE:eglhelper>
+            $<TARGET_FILE:game> $<TARGET_FILE:playprobe> ${ASSETS_DIR})
+  set_tests_properties(java_replay PROPERTIES TIMEOUT 300)
 endif()
