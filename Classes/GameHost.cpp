@@ -12,7 +12,10 @@
 #include "MainScreenScene.h"
 #include "ScreenRegistry.h"
 #include "engine/director/Director.h"
-#include "engine/input/Input.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace {
 

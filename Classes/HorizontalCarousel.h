@@ -6,6 +6,13 @@
 #include "LumoMenuFactories.h"
 
 #include "LumoPagedLayer.h"
+#include "engine/base/Geometry.h"
+
+namespace engine {
+class Array;
+class Menu;
+class MenuItem;
+}  // namespace engine
 
 class LumoScrollingMenuNew1 : public LumoMenuFactories<LumoScrollingMenuNew1, LumoStripMenu> {
 public:

@@ -3,6 +3,12 @@
 #pragma once
 
 #include "ResultScreen.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
 
 class LevelCompletedScene : public engine::Layer {
 public:

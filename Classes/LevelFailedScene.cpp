@@ -8,7 +8,12 @@
 #include "LumoSound.h"
 #include "ScreenRegistry.h"
 #include "demoClass.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "engine/director/Director.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/SceneRoot.h"
 
 REGISTER_SCREEN(LevelFailedScene);
 

@@ -19,7 +19,17 @@
 #include "PauseScene.h"
 #include "ScreenRegistry.h"
 #include "demoClass.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Selectors.h"
 #include "engine/director/Director.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 using engine::Point;
 

@@ -11,7 +11,15 @@
 #include "DesignSpace.h"
 #include "LevelTable.h"
 #include "LumoImage.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Label;
+class Node;
+class Scene;
+}  // namespace engine
 
 class PauseScene;
 

@@ -5,6 +5,14 @@
 
 #include "LumoButton.h"
 #include "LumoMenuFactories.h"
+#include "engine/base/Geometry.h"
+
+namespace engine {
+class Array;
+class MenuItem;
+class Node;
+class Touch;
+}  // namespace engine
 
 class LumoBeganMenu2 : public LumoMenuFactories<LumoBeganMenu2, LumoButton> {
 public:

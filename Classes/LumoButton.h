@@ -3,6 +3,13 @@
 #pragma once
 
 #include "LumoNodeKit.h"
+#include "engine/scene/Menu.h"
+
+namespace engine {
+class Array;
+class MenuItem;
+class Node;
+}  // namespace engine
 
 class LumoButton : public LumoNodeKit<engine::Menu> {
 public:

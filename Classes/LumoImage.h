@@ -7,6 +7,12 @@
 #pragma once
 
 #include "LumoNodeKit.h"
+#include "engine/scene/Sprite.h"
+
+namespace engine {
+class Node;
+class SpriteFrame;
+}  // namespace engine
 
 class LumoImage : public LumoNodeKit<engine::Sprite> {
 public:

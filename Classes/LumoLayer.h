@@ -5,6 +5,12 @@
 #pragma once
 
 #include "LumoNodeKit.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Node;
+}  // namespace engine
 
 class LumoLayer : public LumoNodeKit<engine::LayerColor> {
 public:

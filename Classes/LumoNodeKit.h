@@ -7,7 +7,11 @@
 
 #include "LumoKitUtil.h"
 #include "engine/actions/Actions.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+
+namespace engine {
+class Node;
+}  // namespace engine
 
 template <class Base>
 class LumoNodeKit : public Base {

@@ -8,7 +8,15 @@
 #include <cstdarg>
 #include <vector>
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
+
+namespace engine {
+class Array;
+class MenuItem;
+class Touch;
+}  // namespace engine
 
 class LumoStripMenu : public engine::Menu {
 public:

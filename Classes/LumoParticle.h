@@ -1,7 +1,11 @@
 // Particle system wrapper of the Lumo kit.
 #pragma once
 
-#include "engine/scene/Scene.h"
+#include "engine/scene/ParticleSystem.h"
+
+namespace engine {
+class Node;
+}  // namespace engine
 
 class LumoParticle : public engine::ParticleSystem {
 public:

@@ -5,8 +5,12 @@
 
 #include <map>
 
-#include "engine/base/Base.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/ProgressTimer.h"
+
+namespace engine {
+class Sprite;
+}  // namespace engine
 
 struct ProgressStates {
     engine::Sprite* picture = nullptr;  // one reference held by the state

@@ -14,7 +14,15 @@
 #include <cstdarg>
 #include <vector>
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
+
+namespace engine {
+class Array;
+class MenuItemImage;
+class Touch;
+}  // namespace engine
 
 // Any other value gives a view that shows nothing and reacts to nothing.
 enum SlideDirection1 : int {

@@ -6,7 +6,13 @@
 // space and carried over by W/1024 and H/768 (W x H the window).
 #pragma once
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
 
 class LumoButton;
 class LumoButtonImage;

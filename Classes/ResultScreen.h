@@ -5,7 +5,13 @@
 #pragma once
 
 #include "LumoImage.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
+
+namespace engine {
+class Label;
+class Layer;
+}  // namespace engine
 
 namespace result_screen {
 

@@ -8,6 +8,13 @@
 #include "LumoMenuFactories.h"
 
 #include "LumoPagedLayer.h"
+#include "engine/base/Geometry.h"
+
+namespace engine {
+class Array;
+class Menu;
+class MenuItem;
+}  // namespace engine
 
 class LumoScrollingMenuNew : public LumoMenuFactories<LumoScrollingMenuNew, LumoStripMenu> {
 public:

@@ -8,8 +8,13 @@
 #include "MainScreenScene.h"
 #include "ScreenRegistry.h"
 #include "demoClass.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/input/Touch.h"
 #include "engine/jni/Jni.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/SceneRoot.h"
 
 REGISTER_SCREEN(SplashActivity);
 

@@ -2,7 +2,14 @@
 // the main screen; a touch ending anywhere else opens the more-games page.
 #pragma once
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+class Sprite;
+}  // namespace engine
 
 class SplashActivity : public engine::Layer {
 public:

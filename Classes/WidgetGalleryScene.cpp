@@ -13,7 +13,17 @@
 #include "LumoProgressTimerMulti.h"
 #include "ScreenRegistry.h"
 #include "ScrollLayer.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
 #include "engine/director/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 

@@ -5,12 +5,17 @@
 // may run on one node at a time.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "engine/base/Base.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
 #include "engine/scene/Action.h"
 
 namespace engine {
+
+class SpriteFrame;
 
 class Node;
 class Sprite;

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "engine/base/Base.h"
+#include "engine/base/Random.h"
 
 namespace engine {
 

@@ -16,10 +16,18 @@
 #include <memory>
 
 #include "engine/audio/Audio.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
 #include "engine/host/GlHost.h"
 #include "engine/host/Host.h"
-#include "engine/input/Input.h"
+#include "engine/input/BackKey.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/RendererInterface.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/render/sdl/SdlRenderer.h"
 

@@ -1,8 +1,12 @@
 // The property-list reader and the particle definition built from it. The
 // reader is deliberately small: it knows the handful of plist elements and
 // skips the rest, and every loop is bounded by the input length.
+#include "engine/base/FileUtils.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
+#include "engine/render/DrawTypes.h"
 #include "engine/scene/Particles.h"
-
 
 #include <algorithm>
 #include <cctype>

@@ -56,8 +56,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/Base.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/String.h"
+#include "engine/render/DrawTypes.h"
 
 namespace engine {
 

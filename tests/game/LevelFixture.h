@@ -11,9 +11,15 @@
 
 #include "Globals.h"
 #include "LevelScene.h"
-#include "engine/base/Base.h"
-#include "engine/director/Director.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Label.h"
 #include "tests/support/GameHarness.h"
+
+namespace engine {
+class Label;
+class Node;
+}  // namespace engine
 
 namespace test {
 

@@ -10,6 +10,12 @@
 #include "LevelCompletedScene.h"
 #include "LevelScenes.h"
 #include "tests/game/LevelFixture.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ParticleSystem.h"
 
 using test::effects;
 using test::framesIn;

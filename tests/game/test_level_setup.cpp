@@ -6,7 +6,12 @@
 
 #include "LevelScenes.h"
 #include "LevelTable.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Random.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "tests/game/LevelFixture.h"
 
 using test::LevelPlay;

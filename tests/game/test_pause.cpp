@@ -5,7 +5,12 @@
 
 #include "LevelScenes.h"
 #include "PauseScene.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
 #include "engine/director/Transitions.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
 #include "tests/game/LevelFixture.h"
 
 using test::effects;

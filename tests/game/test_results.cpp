@@ -5,8 +5,14 @@
 #include "LevelCompletedScene.h"
 #include "LevelFailedScene.h"
 #include "LevelScenes.h"
+#include "engine/base/Geometry.h"
+#include "engine/director/Director.h"
 #include "engine/director/Transitions.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "tests/game/LevelFixture.h"
 
 using test::effects;

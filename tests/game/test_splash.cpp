@@ -3,6 +3,13 @@
 
 #include "SplashActivity.h"
 #include "tests/support/GameHarness.h"
+#include "engine/base/Format.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 
 using test::GameHarness;
 

@@ -4,8 +4,15 @@
 
 #include <memory>
 
+#include "engine/base/Random.h"
 #include "engine/director/Director.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/image/Image.h"
 #include "tests/support/GameHarness.h"
+
+namespace engine {
+class Renderer;
+}  // namespace engine
 
 namespace gltest {
 

@@ -10,9 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/image/ImagePictures.h"
 #include "engine/host/EglOffscreen.h"
+#include "engine/render/RendererInterface.h"
 #include "engine/render/gles/GlesRenderer.h"
+#include "engine/render/image/Image.h"
+#include "engine/render/image/ImagePictures.h"
+
+namespace engine {
+class Renderer;
+}  // namespace engine
 
 namespace gltest {
 

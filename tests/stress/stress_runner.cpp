@@ -50,13 +50,27 @@
 #include "ScreenRegistry.h"
 #include "GameEntry.h"
 #include "engine/base/Assets.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Format.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
-#include "engine/input/Input.h"
+#include "engine/input/BackKey.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/jni/Jni.h"
 #include "engine/recorders/Recorders.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/SceneRoot.h"
 // The ARM builds have no SDL (STRESS_NO_SDL): there the runner draws on the
 // null renderer only.
 #ifndef STRESS_NO_SDL
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #endif
 #include "tests/support/GameHarness.h"

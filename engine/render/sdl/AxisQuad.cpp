@@ -1,4 +1,5 @@
 // Axis-aligned quads in target pixels.
+#include "engine/render/DrawTypes.h"
 #include "engine/render/sdl/AxisQuad.h"
 
 #include <algorithm>

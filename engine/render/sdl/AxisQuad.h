@@ -3,7 +3,7 @@
 // triangles, with the picture's axes along the rectangle's.
 #pragma once
 
-#include "engine/render/Renderer.h"
+#include "engine/render/DrawTypes.h"
 
 namespace engine::sdl {
 

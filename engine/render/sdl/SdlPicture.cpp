@@ -1,4 +1,5 @@
 // Picture conversions for the SDL renderer.
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlPicture.h"
 
 #include <algorithm>

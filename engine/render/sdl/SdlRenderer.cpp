@@ -12,8 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/DrawTypes.h"
 #include "engine/render/PixelMapping.h"
 #include "engine/render/RenderTargetStack.h"
+#include "engine/render/Texture.h"
 #include "engine/render/image/Image.h"
 #include "engine/render/sdl/AxisQuad.h"
 #include "engine/render/sdl/ScaledCopyCache.h"

@@ -19,12 +19,19 @@
 #include "MainScreenScene.h"
 #include "PauseScene.h"
 #include "SplashActivity.h"
-#include "engine/base/Base.h"
-#include "engine/director/Director.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Scheduler.h"
 #include "engine/device/EngineNatives.h"
+#include "engine/director/Director.h"
+#include "engine/director/MessageBox.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace {
 
