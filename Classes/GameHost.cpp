@@ -8,6 +8,7 @@
 #include "LevelScene.h"
 #include "LevelTable.h"
 #include "LumoButtonImage.h"
+#include "LumoImage.h"
 #include "LumoScrollview.h"
 #include "MainScreenScene.h"
 #include "ScreenRegistry.h"

@@ -5,6 +5,7 @@
 #include "GoogleAnalytics.h"
 #include "LevelScene.h"
 #include "LevelSelectionScene.h"
+#include "LumoImage.h"
 #include "LumoNavigation.h"
 #include "LumoSound.h"
 #include "ScreenRegistry.h"

@@ -12,6 +12,7 @@
 #include "LevelScenes.h"
 #include "LevelSelectionScene.h"
 #include "LumoActions.h"
+#include "LumoImage.h"
 #include "LumoNavigation.h"
 #include "LumoParticle.h"
 #include "LumoSound.h"

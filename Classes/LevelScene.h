@@ -10,7 +10,6 @@
 
 #include "DesignSpace.h"
 #include "LevelTable.h"
-#include "LumoImage.h"
 #include "engine/base/Geometry.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Layer.h"
@@ -21,6 +20,7 @@ class Node;
 class Scene;
 }  // namespace engine
 
+class LumoImage;
 class PauseScene;
 
 class LevelScene : public engine::Layer {

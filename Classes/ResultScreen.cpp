@@ -1,6 +1,7 @@
 #include "ResultScreen.h"
 
 #include "DesignSpace.h"
+#include "LumoImage.h"
 #include "engine/base/Geometry.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Label.h"

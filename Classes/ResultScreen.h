@@ -4,7 +4,6 @@
 // their common building.
 #pragma once
 
-#include "LumoImage.h"
 #include "engine/base/Geometry.h"
 #include "engine/input/Touch.h"
 
@@ -12,6 +11,8 @@ namespace engine {
 class Label;
 class Layer;
 }  // namespace engine
+
+class LumoImage;
 
 namespace result_screen {
 

@@ -9,6 +9,8 @@
 
 #include "LevelCompletedScene.h"
 #include "LevelScenes.h"
+#include "LumoImage.h"
+#include "tests/game/LabelSearch.h"
 #include "tests/game/LevelFixture.h"
 #include "engine/base/Format.h"
 #include "engine/base/Geometry.h"

@@ -11,6 +11,7 @@
 #include "engine/director/Director.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 using flowtest::effects;
 using flowtest::javaMethods;

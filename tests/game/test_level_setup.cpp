@@ -6,6 +6,7 @@
 
 #include "LevelScenes.h"
 #include "LevelTable.h"
+#include "LumoImage.h"
 #include "engine/base/Format.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Random.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "LevelScenes.h"
+#include "LumoImage.h"
+#include "tests/game/LabelSearch.h"
 #include "tests/game/LevelFixture.h"
 #include "engine/base/Geometry.h"
 #include "engine/director/Director.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelScenes.h"
+#include "LumoImage.h"
 #include "PauseScene.h"
 #include "engine/base/Format.h"
 #include "engine/base/Geometry.h"

@@ -7,6 +7,7 @@
 
 #include "LevelCompletedScene.h"
 #include "LevelScenes.h"
+#include "LumoImage.h"
 #include "tests/game/LevelFixture.h"
 
 using test::LevelPlay;

@@ -5,6 +5,7 @@
 #include "LevelCompletedScene.h"
 #include "LevelFailedScene.h"
 #include "LevelScenes.h"
+#include "LumoImage.h"
 #include "engine/base/Geometry.h"
 #include "engine/director/Director.h"
 #include "engine/director/Transitions.h"

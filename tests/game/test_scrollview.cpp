@@ -19,6 +19,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using kittest::Clicks;

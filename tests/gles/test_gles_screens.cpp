@@ -16,6 +16,7 @@
 #include "GlesGameRun.h"
 #include "GlesSupport.h"
 #include "LevelScene.h"
+#include "LumoImage.h"
 #include "ScreenRegistry.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Random.h"

@@ -42,13 +42,14 @@
 #include <thread>
 #include <vector>
 
+#include "GameEntry.h"
 #include "GameHost.h"
 #include "Globals.h"
 #include "LevelScene.h"
 #include "LumoButtonImage.h"
+#include "LumoImage.h"
 #include "MainScreenScene.h"
 #include "ScreenRegistry.h"
-#include "GameEntry.h"
 #include "engine/base/Assets.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Format.h"

@@ -16,6 +16,7 @@
 #include "LevelScene.h"
 #include "LevelSelectionScene.h"
 #include "LumoButtonImage.h"
+#include "LumoImage.h"
 #include "MainScreenScene.h"
 #include "PauseScene.h"
 #include "SplashActivity.h"
