@@ -19,6 +19,10 @@
 
 REGISTER_SCREEN(LevelCompletedScene);
 
+engine::Node* LevelCompletedScene::nextButton() const { return next_; }
+engine::Node* LevelCompletedScene::replayButton() const { return replay_; }
+engine::Node* LevelCompletedScene::menuButton() const { return menu_; }
+
 engine::Scene* LevelCompletedScene::scene() {
     engine::Scene* scene = engine::Scene::create();
     if (LevelCompletedScene* layer = create()) scene->addChild(layer);

@@ -7,6 +7,7 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class Node;
 class Scene;
 }  // namespace engine
 
@@ -20,9 +21,9 @@ public:
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
-    LumoImage* nextButton() const { return next_; }
-    LumoImage* replayButton() const { return replay_; }
-    LumoImage* menuButton() const { return menu_; }
+    engine::Node* nextButton() const;
+    engine::Node* replayButton() const;
+    engine::Node* menuButton() const;
 
 private:
     result_screen::Panel panel_;

@@ -4,6 +4,7 @@
 #include "GoogleAnalytics.h"
 #include "LevelScene.h"
 #include "LevelSelectionScene.h"
+#include "LumoImage.h"
 #include "LumoNavigation.h"
 #include "LumoSound.h"
 #include "ScreenRegistry.h"
@@ -16,6 +17,9 @@
 #include "engine/scene/SceneRoot.h"
 
 REGISTER_SCREEN(LevelFailedScene);
+
+engine::Node* LevelFailedScene::replayButton() const { return replay_; }
+engine::Node* LevelFailedScene::menuButton() const { return menu_; }
 
 engine::Scene* LevelFailedScene::scene() {
     engine::Scene* scene = engine::Scene::create();

@@ -7,6 +7,7 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class Node;
 class Scene;
 }  // namespace engine
 
@@ -20,8 +21,8 @@ public:
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
-    LumoImage* replayButton() const { return replay_; }
-    LumoImage* menuButton() const { return menu_; }
+    engine::Node* replayButton() const;
+    engine::Node* menuButton() const;
 
 private:
     result_screen::Panel panel_;

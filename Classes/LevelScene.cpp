@@ -126,6 +126,14 @@ LevelScene::LevelScene(int n) : row_(levels::row(n)) {
     }
 }
 
+engine::Node* LevelScene::objectPicture(int i) const { return objects_[i]; }
+engine::Node* LevelScene::panelPicture(int i) const { return panels_[i]; }
+engine::Node* LevelScene::pauseButton() const { return pauseButton_; }
+engine::Node* LevelScene::hintButton() const { return hintButton_; }
+const std::string& LevelScene::timerText() const { return timerLabel_->getString(); }
+const std::string& LevelScene::scoreText() const { return scoreLabel_->getString(); }
+const std::string& LevelScene::hintText() const { return hintLabel_->getString(); }
+
 LevelScene::~LevelScene() = default;
 
 bool LevelScene::isAtHome(int i) const {

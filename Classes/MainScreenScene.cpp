@@ -45,6 +45,8 @@ void debug(const char* text) { engine::Log::write(engine::LogPriority::Debug, Ga
 
 }  // namespace
 
+engine::Node* MainScreenScene::playButton() const { return play_; }
+
 engine::Scene* MainScreenScene::scene() {
     engine::Scene* scene = engine::Scene::create();
     if (MainScreenScene* layer = MainScreenScene::create()) scene->addChild(layer);

@@ -11,6 +11,7 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class Node;
 class Scene;
 }  // namespace engine
 
@@ -59,7 +60,7 @@ public:
     LumoImage* titleFrame() const { return titleFrame_; }
     LumoImage* title() const { return title_; }
     LumoImage* playLower() const { return playLower_; }
-    LumoImage* playButton() const { return play_; }
+    engine::Node* playButton() const;  // a node: readers need not know its class
     LumoButton* settingsMenu() const { return settingsMenu_; }
     LumoButtonImage* settingsItem() const { return settingsItem_; }
     LumoButtonImage* soundItem() const { return soundItem_; }

@@ -18,6 +18,8 @@
 
 REGISTER_SCREEN(SplashActivity);
 
+engine::Node* SplashActivity::playButton() const { return play_; }
+
 engine::Scene* SplashActivity::scene() {
     engine::Scene* scene = engine::Scene::create();
     if (SplashActivity* layer = SplashActivity::create()) scene->addChild(layer);

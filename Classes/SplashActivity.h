@@ -7,6 +7,7 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class Node;
 class Scene;
 class Sprite;
 }  // namespace engine
@@ -24,7 +25,7 @@ public:
     void onBackKey() override;
 
     engine::Sprite* splashPicture() const { return splash_; }
-    engine::Sprite* playButton() const { return play_; }
+    engine::Node* playButton() const;  // a node: readers need not know its class
     engine::Point lastTouchPoint() const { return touchPoint_; }
 
 private:

@@ -6,7 +6,6 @@
 #include "HorizontalCarousel.h"
 #include "LumoBeganMenu2.h"
 #include "LumoButtonImage.h"
-#include "LumoImage.h"
 #include "LumoLayer.h"
 #include "LumoMenuPanel.h"
 #include "LumoMoveMenu.h"

@@ -28,7 +28,6 @@
 #include "GameHost.h"
 #include "Globals.h"
 #include "LevelScene.h"
-#include "LumoImage.h"
 #include "ScreenRegistry.h"
 #include "bench/BenchSupport.h"
 #include "bench/bench_gles_replay.h"

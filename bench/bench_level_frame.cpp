@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "LevelScene.h"
-#include "LumoImage.h"
 #include "bench/BenchGame.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Geometry.h"

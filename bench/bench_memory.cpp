@@ -27,7 +27,6 @@
 #include "LevelScene.h"
 #include "LevelSelectionScene.h"
 #include "LumoButtonImage.h"
-#include "LumoImage.h"
 #include "MainScreenScene.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/FileUtils.h"

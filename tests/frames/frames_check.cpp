@@ -33,7 +33,6 @@
 #include "LevelScene.h"
 #include "LevelSelectionScene.h"
 #include "LumoButtonImage.h"
-#include "LumoImage.h"
 #include "MainScreenScene.h"
 #include "SplashActivity.h"
 #include "engine/base/Format.h"
@@ -50,7 +49,6 @@
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneRoot.h"
-#include "engine/scene/Sprite.h"
 #include "tests/support/GameHarness.h"
 
 namespace {

@@ -11,7 +11,6 @@
 
 #include "Globals.h"
 #include "LevelScene.h"
-#include "LumoImage.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Random.h"
 #include "tests/support/GameHarness.h"

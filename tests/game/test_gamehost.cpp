@@ -10,7 +10,6 @@
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/host/Host.h"
-#include "engine/scene/Sprite.h"
 #include "tests/support/GameHarness.h"
 
 using test::GameHarness;

@@ -3,7 +3,6 @@
 
 #include "GameHost.h"
 #include "LevelScenes.h"
-#include "LumoImage.h"
 #include "engine/host/Host.h"
 #include "tests/game/LevelFixture.h"
 

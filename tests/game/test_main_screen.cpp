@@ -99,7 +99,7 @@ TEST(MainScreen, SetUpLayoutAndJavaCallsInOrder) {
         {main->titleFrame(), "title-frame.png", design(512, 384), kFullX, kFullY},
         {main->title(), "title_english.png", design(840, 500), kFullX, kFullY},
         {main->playLower(), "play.png", kPlay, 0.65f * kMean, 0.65f * kMean},
-        {main->playButton(), "play2.png", kPlay, 0.65f * kMean, 0.65f * kMean},
+        {dynamic_cast<LumoImage*>(main->playButton()), "play2.png", kPlay, 0.65f * kMean, 0.65f * kMean},
     };
     const auto& children = main->getChildren();
     ASSERT_EQ(children.size(), 6u);

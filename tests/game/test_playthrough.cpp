@@ -7,7 +7,6 @@
 
 #include "LevelCompletedScene.h"
 #include "LevelScenes.h"
-#include "LumoImage.h"
 #include "tests/game/LevelFixture.h"
 
 using test::LevelPlay;

@@ -8,7 +8,6 @@
 #include "LevelCompletedScene.h"
 #include "LevelFailedScene.h"
 #include "LevelScenes.h"
-#include "LumoImage.h"
 #include "engine/base/Geometry.h"
 #include "engine/director/Director.h"
 #include "engine/render/Texture.h"

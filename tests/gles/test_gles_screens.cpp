@@ -16,7 +16,6 @@
 #include "GlesGameRun.h"
 #include "GlesSupport.h"
 #include "LevelScene.h"
-#include "LumoImage.h"
 #include "ScreenRegistry.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Random.h"

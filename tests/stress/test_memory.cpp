@@ -14,7 +14,6 @@
 #include "LevelScene.h"
 #include "LevelSelectionScene.h"
 #include "LumoButtonImage.h"
-#include "LumoImage.h"
 #include "engine/base/Geometry.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"

@@ -16,7 +16,6 @@
 #include "LevelScene.h"
 #include "LevelSelectionScene.h"
 #include "LumoButtonImage.h"
-#include "LumoImage.h"
 #include "MainScreenScene.h"
 #include "PauseScene.h"
 #include "SplashActivity.h"
@@ -30,7 +29,6 @@
 #include "engine/director/MessageBox.h"
 #include "engine/jni/Jni.h"
 #include "engine/render/RendererInterface.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneRoot.h"
 
@@ -178,7 +176,7 @@ JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_injectClock(JNIEnv*, jclass) {
 // The running level's countdown label ("" outside a level).
 JNIEXPORT jstring JNICALL Java_hiddentest_PlayProbe_timerText(JNIEnv* env, jclass) {
     auto* l = running<LevelScene>();
-    return env->NewStringUTF(l && l->timerLabel() ? l->timerLabel()->getString().c_str() : "");
+    return env->NewStringUTF(l && l->timerLabel() ? l->timerText().c_str() : "");
 }
 
 // Game time the scheduler has advanced since the clock was injected.
