@@ -1,6 +1,4 @@
-#include "engine/base/FileUtils.h"
 #include "engine/render/RendererInterface.h"
-#include "engine/render/Texture.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +6,9 @@
 #include <cstring>
 
 #include "engine/base/Assets.h"
+#include "engine/base/FileUtils.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/render/image/Image.h"
 
 namespace engine {

@@ -1,11 +1,6 @@
 // The property-list reader and the particle definition built from it. The
 // reader is deliberately small: it knows the handful of plist elements and
 // skips the rest, and every loop is bounded by the input length.
-#include "engine/base/FileUtils.h"
-#include "engine/base/Geometry.h"
-#include "engine/base/Log.h"
-#include "engine/base/String.h"
-#include "engine/render/DrawTypes.h"
 #include "engine/scene/Particles.h"
 
 #include <algorithm>
@@ -16,6 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
+#include "engine/render/DrawTypes.h"
 
 namespace engine {
 

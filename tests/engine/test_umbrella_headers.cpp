@@ -1,11 +1,11 @@
 // The umbrella headers the game's older code includes still bring every piece
 // of their module: the game may go on writing one include for a module.
+#include <type_traits>
+
 #include "engine/base/Base.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
-
-#include <type_traits>
 
 namespace {
 

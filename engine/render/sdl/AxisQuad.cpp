@@ -1,9 +1,10 @@
 // Axis-aligned quads in target pixels.
-#include "engine/render/DrawTypes.h"
 #include "engine/render/sdl/AxisQuad.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "engine/render/DrawTypes.h"
 
 namespace engine::sdl {
 

@@ -1,10 +1,11 @@
 // Picture conversions for the SDL renderer.
-#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlPicture.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include "engine/render/image/Image.h"
 
 namespace engine::sdl {
 
