@@ -8,12 +8,6 @@
 #include "LumoPagedLayer.h"
 #include "engine/base/Geometry.h"
 
-namespace engine {
-class Array;
-class Menu;
-class MenuItem;
-}  // namespace engine
-
 class LumoScrollingMenuNew1 : public LumoMenuFactories<LumoScrollingMenuNew1, LumoStripMenu> {
 public:
     static LumoScrollingMenuNew1* createWithArray(engine::Array* items);

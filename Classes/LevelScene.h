@@ -18,7 +18,6 @@
 
 namespace engine {
 class Label;
-class Node;
 class Scene;
 }  // namespace engine
 

@@ -7,13 +7,6 @@
 #include "LumoMenuFactories.h"
 #include "engine/base/Geometry.h"
 
-namespace engine {
-class Array;
-class MenuItem;
-class Node;
-class Touch;
-}  // namespace engine
-
 class LumoBeganMenu2 : public LumoMenuFactories<LumoBeganMenu2, LumoButton> {
 public:
     static constexpr float kTravelLimit = 10;

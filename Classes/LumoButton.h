@@ -5,12 +5,6 @@
 #include "LumoNodeKit.h"
 #include "engine/scene/Menu.h"
 
-namespace engine {
-class Array;
-class MenuItem;
-class Node;
-}  // namespace engine
-
 class LumoButton : public LumoNodeKit<engine::Menu> {
 public:
     // A new menu holding only item, placed at (x, y) and added to parent

@@ -9,11 +9,6 @@
 #include "LumoNodeKit.h"
 #include "engine/scene/Sprite.h"
 
-namespace engine {
-class Node;
-class SpriteFrame;
-}  // namespace engine
-
 class LumoImage : public LumoNodeKit<engine::Sprite> {
 public:
     // Sprite from the picture file at (x, y) in the parent's space, added with

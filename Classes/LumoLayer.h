@@ -8,10 +8,6 @@
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
 
-namespace engine {
-class Node;
-}  // namespace engine
-
 class LumoLayer : public LumoNodeKit<engine::LayerColor> {
 public:
     static LumoLayer* layerAdd(engine::Node* parent);

@@ -6,12 +6,6 @@
 #include "LumoButton.h"
 #include "LumoMenuFactories.h"
 
-namespace engine {
-class Array;
-class MenuItem;
-class Node;
-}  // namespace engine
-
 class LumoMenuPanel : public LumoMenuFactories<LumoMenuPanel, LumoButton> {
 public:
     static LumoMenuPanel* createWithArray(engine::Array* items);

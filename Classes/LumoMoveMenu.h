@@ -5,13 +5,6 @@
 #include "LumoButton.h"
 #include "LumoMenuFactories.h"
 
-namespace engine {
-class Array;
-class MenuItem;
-class Node;
-class Touch;
-}  // namespace engine
-
 class LumoMoveMenu : public LumoMenuFactories<LumoMoveMenu, LumoButton> {
 public:
     static LumoMoveMenu* createWithArray(engine::Array* items);

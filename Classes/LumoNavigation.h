@@ -10,10 +10,6 @@
 
 #include "engine/director/Transitions.h"
 
-namespace engine {
-class Scene;
-}  // namespace engine
-
 // The 34 transition kinds are the engine's own (numbered 0..33, FadeColor
 // through black); any number can be passed, and values outside 0..33 show
 // nothing.

@@ -8,10 +8,7 @@
 #include "LumoKitUtil.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Geometry.h"
-
-namespace engine {
-class Node;
-}  // namespace engine
+#include "engine/scene/Node.h"
 
 template <class Base>
 class LumoNodeKit : public Base {

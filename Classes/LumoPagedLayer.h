@@ -12,12 +12,6 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
 
-namespace engine {
-class Array;
-class MenuItem;
-class Touch;
-}  // namespace engine
-
 class LumoStripMenu : public engine::Menu {
 public:
     static constexpr float kTravelLimit = 15;

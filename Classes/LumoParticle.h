@@ -3,10 +3,6 @@
 
 #include "engine/scene/ParticleSystem.h"
 
-namespace engine {
-class Node;
-}  // namespace engine
-
 class LumoParticle : public engine::ParticleSystem {
 public:
     // Loaded from the property-list file, placed at (x, y), added to parent.

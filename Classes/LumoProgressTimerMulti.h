@@ -8,10 +8,6 @@
 #include "engine/base/Geometry.h"
 #include "engine/scene/ProgressTimer.h"
 
-namespace engine {
-class Sprite;
-}  // namespace engine
-
 struct ProgressStates {
     engine::Sprite* picture = nullptr;  // one reference held by the state
     float low = 0;

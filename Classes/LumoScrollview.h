@@ -18,12 +18,6 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
 
-namespace engine {
-class Array;
-class MenuItemImage;
-class Touch;
-}  // namespace engine
-
 // Any other value gives a view that shows nothing and reacts to nothing.
 enum SlideDirection1 : int {
     SlideVertical = 0,    // one column, vertical dragging

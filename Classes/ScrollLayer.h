@@ -10,12 +10,6 @@
 #include "LumoPagedLayer.h"
 #include "engine/base/Geometry.h"
 
-namespace engine {
-class Array;
-class Menu;
-class MenuItem;
-}  // namespace engine
-
 class LumoScrollingMenuNew : public LumoMenuFactories<LumoScrollingMenuNew, LumoStripMenu> {
 public:
     static LumoScrollingMenuNew* createWithArray(engine::Array* items);

@@ -7,7 +7,6 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
-class Node;
 class Scene;
 class Sprite;
 }  // namespace engine

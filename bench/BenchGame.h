@@ -26,10 +26,6 @@
 #include "engine/render/RendererInterface.h"
 #include "engine/scene/SceneRoot.h"
 
-namespace engine {
-class Scene;
-}  // namespace engine
-
 namespace bench {
 
 class GameBench {

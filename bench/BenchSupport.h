@@ -20,10 +20,6 @@
 #include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
-namespace engine {
-class Texture;
-}  // namespace engine
-
 namespace bench {
 
 constexpr int kSurfaceWidth = 1280, kSurfaceHeight = 800;

@@ -25,10 +25,6 @@
 #include "engine/render/image/Image.h"
 #include "engine/scene/Node.h"
 
-namespace engine {
-class Renderer;
-}  // namespace engine
-
 namespace scenetest {
 
 using namespace engine;

@@ -28,10 +28,6 @@
 #include "engine/render/image/Image.h"
 #include "engine/scene/SceneRoot.h"
 
-namespace engine {
-class Touch;
-}  // namespace engine
-
 namespace kittest {
 
 inline constexpr float kFrame = 1.0f / 60.0f;

@@ -15,10 +15,6 @@
 #include "engine/base/Random.h"
 #include "tests/support/GameHarness.h"
 
-namespace engine {
-class Node;
-}  // namespace engine
-
 namespace test {
 
 // Frames of 1/60 s in a span of game time, rounded to the nearest frame.

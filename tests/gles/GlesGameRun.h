@@ -10,10 +10,6 @@
 #include "engine/render/image/Image.h"
 #include "tests/support/GameHarness.h"
 
-namespace engine {
-class Renderer;
-}  // namespace engine
-
 namespace gltest {
 
 struct GameRun {

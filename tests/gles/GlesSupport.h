@@ -16,10 +16,6 @@
 #include "engine/render/image/Image.h"
 #include "engine/render/image/ImagePictures.h"
 
-namespace engine {
-class Renderer;
-}  // namespace engine
-
 namespace gltest {
 
 // The GL renderer of a widthPixels x heightPixels surface on a fresh context.

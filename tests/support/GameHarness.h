@@ -28,11 +28,6 @@
 #include "engine/render/RendererInterface.h"
 #include "engine/scene/SceneRoot.h"
 
-namespace engine {
-class Node;
-class Scene;
-}  // namespace engine
-
 namespace test {
 
 // A recorded Java argument as text: strings as they are, ints and long longs in

@@ -27,12 +27,6 @@
 #include "engine/scene/SceneRoot.h"
 #include "engine/scene/Sprite.h"
 
-namespace engine {
-class Node;
-class Renderer;
-class Texture;
-}  // namespace engine
-
 namespace letterbox {
 
 using namespace engine;
