@@ -15,10 +15,9 @@
 
 namespace engine {
 
-class SpriteFrame;
-
 class Node;
 class Sprite;
+class SpriteFrame;
 
 class FiniteTimeAction : public Action {
 public:

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-class Node;
-
 class Array;
 class MenuItem;
 class Touch;

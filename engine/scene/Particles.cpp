@@ -15,7 +15,6 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Log.h"
-#include "engine/base/String.h"
 #include "engine/render/DrawTypes.h"
 
 namespace engine {

@@ -57,7 +57,6 @@
 #include <string_view>
 
 #include "engine/base/Geometry.h"
-#include "engine/base/String.h"
 #include "engine/render/DrawTypes.h"
 
 namespace engine {

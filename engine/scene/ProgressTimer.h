@@ -10,7 +10,6 @@
 namespace engine {
 
 class Renderer;
-
 class Sprite;
 
 class ProgressTimer : public Node {

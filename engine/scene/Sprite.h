@@ -10,7 +10,6 @@
 namespace engine {
 
 class Renderer;
-
 class SpriteFrame;
 class Texture;
 

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/DrawTypes.h"
-
 namespace engine::sdl {
 
 namespace {

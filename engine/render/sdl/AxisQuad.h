@@ -3,7 +3,7 @@
 // triangles, with the picture's axes along the rectangle's.
 #pragma once
 
-#include "engine/render/DrawTypes.h"
+#include "engine/render/Renderer.h"
 
 namespace engine::sdl {
 
