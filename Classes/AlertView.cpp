@@ -2,7 +2,16 @@
 
 #include "LumoKitUtil.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
 #include "engine/director/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 

@@ -4,7 +4,14 @@
 // backdrop that fades in.
 #pragma once
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Menu;
+class Sprite;
+}  // namespace engine
 
 class AlertView : public engine::Layer {
 public:

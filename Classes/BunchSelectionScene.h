@@ -4,7 +4,12 @@
 // ("open BunchSelectionScene" in a headless script).
 #pragma once
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
 
 class LumoButton;
 class LumoButtonImage;

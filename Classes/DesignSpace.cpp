@@ -1,6 +1,8 @@
 #include "DesignSpace.h"
 
+#include "engine/base/Geometry.h"
 #include "engine/director/Director.h"
+#include "engine/scene/Node.h"
 
 namespace design_space {
 

@@ -3,7 +3,11 @@
 // picture takes the scale W/1024 by H/768, other nodes the mean of the two.
 #pragma once
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+
+namespace engine {
+class Node;
+}  // namespace engine
 
 namespace design_space {
 

@@ -14,8 +14,14 @@
 #include "ScreenAdaptation.h"
 #include "SplashActivity.h"
 #include "engine/audio/Audio.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Log.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Settings.h"
+#include "engine/director/Director.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
 
 namespace {
 

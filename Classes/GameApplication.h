@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/director/Director.h"
+#include "engine/director/Application.h"
 
 class GameApplication : public engine::Application {
 public:

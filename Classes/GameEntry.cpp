@@ -10,12 +10,19 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/java/JavaAudioEngine.h"
 #include "engine/base/Assets.h"
-#include "engine/director/Director.h"
-#include "engine/input/Input.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Log.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/base/Settings.h"
 #include "engine/device/EngineNatives.h"
 #include "engine/device/SessionRecord.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/director/MessageBox.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RendererInterface.h"
 
 namespace {
 

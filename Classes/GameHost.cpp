@@ -12,7 +12,9 @@
 #include "MainScreenScene.h"
 #include "ScreenRegistry.h"
 #include "engine/director/Director.h"
-#include "engine/input/Input.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace {
 
@@ -30,9 +32,9 @@ void dumpLevel(engine::host::Json& json) {
     auto* lv = runningLayer<LevelScene>();
     // An emptied level still runs for one frame before the completed screen.
     if (!lv || lv->isEmptied()) return;
-    json.key("timer").value(lv->timerLabel()->getString());
-    json.key("score_label").value(lv->scoreLabel()->getString());
-    json.key("hint_label").value(lv->hintLabel()->getString());
+    json.key("timer").value(lv->timerText());
+    json.key("score_label").value(lv->scoreText());
+    json.key("hint_label").value(lv->hintText());
     std::vector<int> panel;
     for (int i = 1; i <= kN; ++i)
         if (lv->panelPicture(i)->isVisible()) panel.push_back(i);

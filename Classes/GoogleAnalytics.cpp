@@ -1,7 +1,7 @@
 #include "GoogleAnalytics.h"
 
 #include "JavaClasses.h"
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 #include "engine/jni/Jni.h"
 
 namespace {

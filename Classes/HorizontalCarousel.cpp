@@ -1,7 +1,11 @@
 #include "HorizontalCarousel.h"
 
 #include "LumoMenuSupport.h"
-#include "engine/director/Director.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 
 using namespace engine;
 

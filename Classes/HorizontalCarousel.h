@@ -6,6 +6,7 @@
 #include "LumoMenuFactories.h"
 
 #include "LumoPagedLayer.h"
+#include "engine/base/Geometry.h"
 
 class LumoScrollingMenuNew1 : public LumoMenuFactories<LumoScrollingMenuNew1, LumoStripMenu> {
 public:

@@ -5,13 +5,23 @@
 #include "GoogleAnalytics.h"
 #include "LevelScene.h"
 #include "LevelSelectionScene.h"
+#include "LumoImage.h"
 #include "LumoNavigation.h"
 #include "LumoSound.h"
 #include "ScreenRegistry.h"
 #include "demoClass.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "engine/director/Director.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/SceneRoot.h"
 
 REGISTER_SCREEN(LevelCompletedScene);
+
+engine::Node* LevelCompletedScene::nextButton() const { return next_; }
+engine::Node* LevelCompletedScene::replayButton() const { return replay_; }
+engine::Node* LevelCompletedScene::menuButton() const { return menu_; }
 
 engine::Scene* LevelCompletedScene::scene() {
     engine::Scene* scene = engine::Scene::create();

@@ -3,6 +3,12 @@
 #pragma once
 
 #include "ResultScreen.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
 
 class LevelCompletedScene : public engine::Layer {
 public:
@@ -14,9 +20,9 @@ public:
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
-    LumoImage* nextButton() const { return next_; }
-    LumoImage* replayButton() const { return replay_; }
-    LumoImage* menuButton() const { return menu_; }
+    engine::Node* nextButton() const;
+    engine::Node* replayButton() const;
+    engine::Node* menuButton() const;
 
 private:
     result_screen::Panel panel_;

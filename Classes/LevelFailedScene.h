@@ -3,6 +3,12 @@
 #pragma once
 
 #include "ResultScreen.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
 
 class LevelFailedScene : public engine::Layer {
 public:
@@ -14,8 +20,8 @@ public:
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
-    LumoImage* replayButton() const { return replay_; }
-    LumoImage* menuButton() const { return menu_; }
+    engine::Node* replayButton() const;
+    engine::Node* menuButton() const;
 
 private:
     result_screen::Panel panel_;

@@ -12,6 +12,7 @@
 #include "LevelScenes.h"
 #include "LevelSelectionScene.h"
 #include "LumoActions.h"
+#include "LumoImage.h"
 #include "LumoNavigation.h"
 #include "LumoParticle.h"
 #include "LumoSound.h"
@@ -19,7 +20,17 @@
 #include "PauseScene.h"
 #include "ScreenRegistry.h"
 #include "demoClass.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Selectors.h"
 #include "engine/director/Director.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 using engine::Point;
 
@@ -114,6 +125,14 @@ LevelScene::LevelScene(int n) : row_(levels::row(n)) {
         minutes_ = &::minutes;
     }
 }
+
+engine::Node* LevelScene::objectPicture(int i) const { return objects_[i]; }
+engine::Node* LevelScene::panelPicture(int i) const { return panels_[i]; }
+engine::Node* LevelScene::pauseButton() const { return pauseButton_; }
+engine::Node* LevelScene::hintButton() const { return hintButton_; }
+const std::string& LevelScene::timerText() const { return timerLabel_->getString(); }
+const std::string& LevelScene::scoreText() const { return scoreLabel_->getString(); }
+const std::string& LevelScene::hintText() const { return hintLabel_->getString(); }
 
 LevelScene::~LevelScene() = default;
 

@@ -8,11 +8,20 @@
 // everywhere, as in the level table.
 #pragma once
 
+#include <string>
+
 #include "DesignSpace.h"
 #include "LevelTable.h"
-#include "LumoImage.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
 
+namespace engine {
+class Label;
+class Scene;
+}  // namespace engine
+
+class LumoImage;
 class PauseScene;
 
 class LevelScene : public engine::Layer {
@@ -37,11 +46,13 @@ public:
     void pauseAction();
     void hintAction();
 
-    // --- read by tests, dumps and the pause overlay
+    // --- read by tests, dumps and the pause overlay; the pictures as nodes
+    // (where they are, whether they show), so that readers need not know the
+    // kit's image class
     int number() const { return row_->number; }
     const levels::LevelRow& row() const { return *row_; }
-    LumoImage* objectPicture(int i) const { return objects_[i]; }
-    LumoImage* panelPicture(int i) const { return panels_[i]; }
+    engine::Node* objectPicture(int i) const;
+    engine::Node* panelPicture(int i) const;
     int homeX(int i) const { return homeX_[i]; }
     int homeY(int i) const { return homeY_[i]; }
     bool isAtHome(int i) const;
@@ -51,8 +62,12 @@ public:
     engine::Label* timerLabel() const { return timerLabel_; }
     engine::Label* scoreLabel() const { return scoreLabel_; }
     engine::Label* hintLabel() const { return hintLabel_; }
-    LumoImage* pauseButton() const { return pauseButton_; }
-    LumoImage* hintButton() const { return hintButton_; }
+    // What the three labels show.
+    const std::string& timerText() const;
+    const std::string& scoreText() const;
+    const std::string& hintText() const;
+    engine::Node* pauseButton() const;
+    engine::Node* hintButton() const;
     bool isPauseOpen() const { return pauseOpen_ != 0; }
     bool isCompletionStarted() const { return completionStarted_ != 0; }
     // True once CompleteScreen has removed every node: the fields above then

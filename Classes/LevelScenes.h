@@ -4,6 +4,8 @@
 #pragma once
 
 #include "LevelScene.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/SceneRoot.h"
 
 template <class Self, int N>
 class LevelSceneOf : public LevelScene {

@@ -13,7 +13,14 @@
 #include "MainScreenScene.h"
 #include "ScreenRegistry.h"
 #include "demoClass.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
 #include "engine/director/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 REGISTER_SCREEN(LevelSelectionScene);
 

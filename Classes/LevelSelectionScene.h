@@ -3,7 +3,12 @@
 // level, which replaces this screen at once.
 #pragma once
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
 
 class LumoButton;
 class LumoButtonImage;

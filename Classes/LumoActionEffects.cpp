@@ -4,7 +4,13 @@
 
 #include "LumoKitUtil.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 

@@ -2,7 +2,12 @@
 // pulse, a shake or a squeeze, built and run on a node in one call.
 #pragma once
 
-#include "engine/scene/Scene.h"
+namespace engine {
+class Menu;
+class MenuItem;
+class Node;
+class Sprite;
+}  // namespace engine
 
 // int-valued: any number can be passed; values outside 0..10 do nothing.
 enum ActionEffects : int {

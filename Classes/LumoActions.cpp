@@ -3,7 +3,12 @@
 #include <vector>
 
 #include "LumoKitUtil.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/base/String.h"
 
 using namespace engine;
 

@@ -8,6 +8,8 @@
 
 #include "LumoKitUtil.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
 
 namespace engine { class Array; }
 

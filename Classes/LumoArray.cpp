@@ -1,4 +1,5 @@
 #include "LumoArray.h"
+#include "engine/base/Ref.h"
 
 using namespace engine;
 

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "LumoKitUtil.h"
-#include "engine/base/Base.h"
+#include "engine/base/Array.h"
+#include "engine/base/Ref.h"
 
 class LumoArray : public engine::Array {
 public:

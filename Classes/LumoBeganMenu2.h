@@ -5,6 +5,7 @@
 
 #include "LumoButton.h"
 #include "LumoMenuFactories.h"
+#include "engine/base/Geometry.h"
 
 class LumoBeganMenu2 : public LumoMenuFactories<LumoBeganMenu2, LumoButton> {
 public:

@@ -1,6 +1,11 @@
 #include "LumoButton.h"
 
 #include "LumoKitUtil.h"
+#include "engine/base/Array.h"
+#include "engine/base/Log.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 using lumo_detail::lowByte;

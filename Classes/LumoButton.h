@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LumoNodeKit.h"
+#include "engine/scene/Menu.h"
 
 class LumoButton : public LumoNodeKit<engine::Menu> {
 public:

@@ -1,6 +1,10 @@
 #include "LumoButtonImage.h"
 
 #include "LumoKitUtil.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using lumo_detail::lowByte;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "LumoNodeKit.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/scene/MenuItem.h"
 
 class LumoButtonImage : public LumoNodeKit<engine::MenuItemImage> {
 public:

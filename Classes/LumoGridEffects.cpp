@@ -1,4 +1,5 @@
 #include "LumoGridEffects.h"
+#include "engine/base/Geometry.h"
 
 using namespace engine;
 

@@ -3,7 +3,12 @@
 #include <cstdio>
 
 #include "LumoKitUtil.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SpriteFrame.h"
 
 using namespace engine;
 using lumo_detail::lowByte;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "LumoNodeKit.h"
+#include "engine/scene/Sprite.h"
 
 class LumoImage : public LumoNodeKit<engine::Sprite> {
 public:

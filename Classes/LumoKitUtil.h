@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 
 namespace lumo_detail {
 

@@ -1,7 +1,10 @@
 #include "LumoLayer.h"
 
 #include "LumoKitUtil.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 using lumo_detail::lowByte;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "LumoNodeKit.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
 
 class LumoLayer : public LumoNodeKit<engine::LayerColor> {
 public:

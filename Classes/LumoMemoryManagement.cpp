@@ -1,7 +1,7 @@
 #include "LumoMemoryManagement.h"
 
 #include "LumoKitUtil.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 
 using engine::TextureCache;
 

@@ -7,8 +7,8 @@
 #include <cstdarg>
 
 #include "LumoKitUtil.h"
-#include "engine/base/Base.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Array.h"
+#include "engine/scene/MenuItem.h"
 
 namespace lumo_menu {
 

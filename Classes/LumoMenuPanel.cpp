@@ -2,6 +2,7 @@
 
 #include "LumoKitUtil.h"
 #include "LumoMenuSupport.h"
+#include "engine/base/Array.h"
 
 using namespace engine;
 

@@ -2,8 +2,8 @@
 // LumoMenuPanel, and the scroll layer and carousel menus). Internal to the kit.
 #pragma once
 
-#include "engine/base/Base.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 
 namespace lumo_menu {
 

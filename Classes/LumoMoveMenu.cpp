@@ -2,6 +2,10 @@
 
 #include "LumoKitUtil.h"
 #include "LumoMenuSupport.h"
+#include "engine/base/Array.h"
+#include "engine/base/Log.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Menu.h"
 
 using namespace engine;
 

@@ -1,8 +1,10 @@
 #include "LumoNavigation.h"
 
 #include "LumoKitUtil.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/Transitions.h"
+#include "engine/scene/SceneRoot.h"
 
 using namespace engine;
 

@@ -7,7 +7,8 @@
 
 #include "LumoKitUtil.h"
 #include "engine/actions/Actions.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/Node.h"
 
 template <class Base>
 class LumoNodeKit : public Base {

@@ -8,7 +8,9 @@
 #include <cstdarg>
 #include <vector>
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
 
 class LumoStripMenu : public engine::Menu {
 public:

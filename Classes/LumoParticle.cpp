@@ -1,6 +1,8 @@
 #include "LumoParticle.h"
 
 #include "LumoKitUtil.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 

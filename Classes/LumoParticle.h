@@ -1,7 +1,7 @@
 // Particle system wrapper of the Lumo kit.
 #pragma once
 
-#include "engine/scene/Scene.h"
+#include "engine/scene/ParticleSystem.h"
 
 class LumoParticle : public engine::ParticleSystem {
 public:

@@ -2,6 +2,9 @@
 
 #include "DesignSpace.h"
 #include "LumoKitUtil.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "engine/base/Base.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/ProgressTimer.h"
 
 struct ProgressStates {
     engine::Sprite* picture = nullptr;  // one reference held by the state

@@ -6,7 +6,16 @@
 #include "LumoKitUtil.h"
 #include "LumoMenuSupport.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/director/Director.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 
 using namespace engine;
 

@@ -14,7 +14,9 @@
 #include <cstdarg>
 #include <vector>
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
 
 // Any other value gives a view that shows nothing and reacts to nothing.
 enum SlideDirection1 : int {

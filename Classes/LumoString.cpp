@@ -1,4 +1,6 @@
 #include "LumoString.h"
+#include "engine/base/Format.h"
+#include "engine/base/String.h"
 
 using namespace engine;
 

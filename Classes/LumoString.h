@@ -3,7 +3,7 @@
 
 #include <cstdarg>
 
-#include "engine/base/Base.h"
+#include "engine/base/String.h"
 
 class LumoString : public engine::String {
 public:

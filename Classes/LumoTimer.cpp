@@ -1,7 +1,9 @@
 #include "LumoTimer.h"
 
 #include "LumoKitUtil.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Log.h"
+#include "engine/base/Selectors.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 // seconds (make one with engine::scheduleSelector(&MyLayer::tick)).
 #pragma once
 
-#include "engine/base/Base.h"
+#include "engine/base/Selectors.h"
 
 namespace engine { class Node; }
 

@@ -17,9 +17,19 @@
 #include "ScreenRegistry.h"
 #include "demoClass.h"
 #include "engine/audio/Audio.h"
-#include "engine/director/Director.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/input/Touch.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/SceneRoot.h"
 
 REGISTER_SCREEN(MainScreenScene);
 
@@ -34,6 +44,8 @@ constexpr float kSoundOnVolume = 10.0f;  // the audio engine clamps it to full
 void debug(const char* text) { engine::Log::write(engine::LogPriority::Debug, GameEntry::kLogTag, "%s", text); }
 
 }  // namespace
+
+engine::Node* MainScreenScene::playButton() const { return play_; }
 
 engine::Scene* MainScreenScene::scene() {
     engine::Scene* scene = engine::Scene::create();

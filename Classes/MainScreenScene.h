@@ -6,7 +6,13 @@
 // space and carried over by W/1024 and H/768 (W x H the window).
 #pragma once
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+}  // namespace engine
 
 class LumoButton;
 class LumoButtonImage;
@@ -53,7 +59,7 @@ public:
     LumoImage* titleFrame() const { return titleFrame_; }
     LumoImage* title() const { return title_; }
     LumoImage* playLower() const { return playLower_; }
-    LumoImage* playButton() const { return play_; }
+    engine::Node* playButton() const;  // a node: readers need not know its class
     LumoButton* settingsMenu() const { return settingsMenu_; }
     LumoButtonImage* settingsItem() const { return settingsItem_; }
     LumoButtonImage* soundItem() const { return soundItem_; }

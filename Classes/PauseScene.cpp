@@ -10,8 +10,12 @@
 #include "LumoSound.h"
 #include "LumoTimer.h"
 #include "demoClass.h"
-#include "engine/director/Director.h"
-#include "engine/input/Input.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

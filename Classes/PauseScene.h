@@ -6,7 +6,8 @@
 
 #include "LumoButton.h"
 #include "LumoButtonImage.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Layer.h"
 
 class PauseScene : public engine::Layer {
 public:

@@ -1,8 +1,11 @@
 #include "ResultScreen.h"
 
 #include "DesignSpace.h"
-#include "engine/input/Input.h"
-#include "engine/input/Input.h"
+#include "LumoImage.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
 
 namespace result_screen {
 

@@ -4,8 +4,15 @@
 // their common building.
 #pragma once
 
-#include "LumoImage.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
+
+namespace engine {
+class Label;
+class Layer;
+}  // namespace engine
+
+class LumoImage;
 
 namespace result_screen {
 

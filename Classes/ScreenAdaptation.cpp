@@ -1,7 +1,9 @@
 #include "ScreenAdaptation.h"
 
+#include "engine/base/Geometry.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/SceneRoot.h"
 
 void applySceneConstructionRule(engine::Scene* scene) {
     if (!scene) return;

@@ -2,7 +2,11 @@
 
 #include "DesignSpace.h"
 #include "LumoMenuSupport.h"
-#include "engine/director/Director.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 
 using namespace engine;
 

@@ -8,6 +8,7 @@
 #include "LumoMenuFactories.h"
 
 #include "LumoPagedLayer.h"
+#include "engine/base/Geometry.h"
 
 class LumoScrollingMenuNew : public LumoMenuFactories<LumoScrollingMenuNew, LumoStripMenu> {
 public:

@@ -8,10 +8,17 @@
 #include "MainScreenScene.h"
 #include "ScreenRegistry.h"
 #include "demoClass.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/input/Touch.h"
 #include "engine/jni/Jni.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/SceneRoot.h"
 
 REGISTER_SCREEN(SplashActivity);
+
+engine::Node* SplashActivity::playButton() const { return play_; }
 
 engine::Scene* SplashActivity::scene() {
     engine::Scene* scene = engine::Scene::create();

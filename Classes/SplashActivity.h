@@ -2,7 +2,14 @@
 // the main screen; a touch ending anywhere else opens the more-games page.
 #pragma once
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+class Sprite;
+}  // namespace engine
 
 class SplashActivity : public engine::Layer {
 public:
@@ -17,7 +24,7 @@ public:
     void onBackKey() override;
 
     engine::Sprite* splashPicture() const { return splash_; }
-    engine::Sprite* playButton() const { return play_; }
+    engine::Node* playButton() const;  // a node: readers need not know its class
     engine::Point lastTouchPoint() const { return touchPoint_; }
 
 private:

@@ -6,7 +6,15 @@
 
 #include <string>
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Label;
+class MenuItem;
+class Scene;
+}  // namespace engine
 
 class HorizontalCarousel;
 class LumoProgressTimerMulti;

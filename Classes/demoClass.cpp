@@ -7,9 +7,14 @@
 #include "JavaClasses.h"
 #include "ScreenAdaptation.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Settings.h"
+#include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/jni/Jni.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace jni = engine::jni;
 

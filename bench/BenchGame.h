@@ -18,8 +18,13 @@
 #include "bench/BenchSupport.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/input/Input.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Settings.h"
+#include "engine/director/Director.h"
+#include "engine/director/EngineReset.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace bench {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/render/Renderer.h"
+#include "engine/render/image/Image.h"
 
 namespace bench {
 

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "bench/BenchPictures.h"
-#include "engine/director/Director.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
 namespace bench {

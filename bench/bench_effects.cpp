@@ -14,8 +14,17 @@
 #include <unistd.h>
 
 #include "bench/BenchSupport.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/director/Director.h"
 #include "engine/director/Transitions.h"
-#include "engine/scene/Scene.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 

@@ -10,6 +10,10 @@
 
 #include "LevelScene.h"
 #include "bench/BenchGame.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/scene/SceneRoot.h"
 
 using namespace engine;
 

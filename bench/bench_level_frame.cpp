@@ -34,9 +34,16 @@
 
 #include "LevelScene.h"
 #include "bench/BenchGame.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
 #include "engine/device/SessionRecord.h"
-#include "engine/input/Input.h"
+#include "engine/director/Director.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/DrawTypes.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
+#include "engine/scene/SceneRoot.h"
 
 using namespace engine;
 

@@ -29,11 +29,20 @@
 #include "LumoButtonImage.h"
 #include "MainScreenScene.h"
 #include "engine/audio/Audio.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
 #include "engine/director/Transitions.h"
-#include "engine/input/Input.h"
-#include "engine/render/Renderer.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace {
 

@@ -19,7 +19,15 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 

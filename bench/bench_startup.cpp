@@ -7,6 +7,8 @@
 // Against: decoding the same pictures the splash shows with plain libspng,
 // the least any start-up must do. Prints start-up / decode (target <= 1.25)
 // in CPU time, then in wall-clock time, each the median of nine repetitions.
+#include "engine/base/FileUtils.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/image/PngDecoders.h"
 
 #include <cstdio>

@@ -11,7 +11,10 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
-#include "engine/input/Input.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
 
 using namespace engine;
 

@@ -12,9 +12,15 @@
 
 #include <cstdio>
 
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Particles.h"
-#include "engine/scene/Scene.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "GameEntry.h"
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 #include "engine/device/EngineNatives.h"
 #include "engine/jni/Jni.h"
 

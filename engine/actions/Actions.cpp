@@ -9,7 +9,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 
 namespace engine {
 

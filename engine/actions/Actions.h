@@ -5,15 +5,19 @@
 // may run on one node at a time.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "engine/base/Base.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
 #include "engine/scene/Action.h"
 
 namespace engine {
 
 class Node;
 class Sprite;
+class SpriteFrame;
 
 class FiniteTimeAction : public Action {
 public:

@@ -11,7 +11,9 @@
 #include <numeric>
 
 #include "engine/base/GLView.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
+#include "engine/base/Geometry.h"
 #include "engine/scene/Grid.h"
 
 namespace engine {
+
+class Node;
 
 // Base of every grid action: makes the grid at start, steps it, removes it.
 class GridAction : public ActionInterval {

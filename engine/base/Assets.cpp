@@ -11,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

@@ -27,7 +27,7 @@
 #include <ctime>
 #include <utility>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 
 namespace engine::files {
 

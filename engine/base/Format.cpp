@@ -1,7 +1,7 @@
 // printf-style formatting into std::string.
 #include <cstdio>
 
-#include "engine/base/Base.h"
+#include "engine/base/Format.h"
 
 namespace engine {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

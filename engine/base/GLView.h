@@ -4,7 +4,7 @@
 // that thing's point whatever the policy.
 #pragma once
 
-#include "engine/base/Base.h"
+#include "engine/base/Geometry.h"
 
 namespace engine {
 

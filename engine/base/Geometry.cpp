@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/Base.h"
+#include "engine/base/Geometry.h"
 
 namespace engine {
 

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/base/Base.h"
+#include "engine/base/Format.h"
+#include "engine/base/Log.h"
 
 #ifdef __ANDROID__
 #include <android/log.h>

@@ -2,7 +2,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/base/Base.h"
+#include "engine/base/Array.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/base/String.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "engine/base/Base.h"
+#include "engine/base/Random.h"
 
 namespace engine {
 

@@ -1,7 +1,8 @@
 // Reference counting and the autorelease pool.
 #include <algorithm>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 
 namespace engine {
 

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/Selectors.h"
 
 namespace engine {
 

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/Base.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
 
 namespace engine {
 

@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/base/Base.h"
 #include "engine/base/Files.h"
+#include "engine/base/Log.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/base/Settings.h"
 
 namespace engine {
 

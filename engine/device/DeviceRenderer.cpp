@@ -2,10 +2,11 @@
 
 #include <EGL/egl.h>
 
-#include "engine/base/Base.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RendererInterface.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/render/image/ImagePictures.h"
 

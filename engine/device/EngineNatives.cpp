@@ -17,13 +17,20 @@
 #include <optional>
 
 #include "engine/base/Assets.h"
-#include "engine/base/Base.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Files.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Settings.h"
+#include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/director/HostGame.h"
-#include "engine/input/Input.h"
+#include "engine/input/BackKey.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/image/Image.h"
 
 namespace engine::jni {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <exception>
 
-#include "engine/base/Base.h"
-#include "engine/director/Director.h"
+#include "engine/base/Log.h"
 #include "engine/device/EngineNatives.h"
+#include "engine/director/Director.h"
 
 namespace engine::jni {
 

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Settings.h"
 #include "engine/base/Files.h"
 #include "engine/director/Director.h"
 #include "engine/jni/Jni.h"

@@ -1,4 +1,7 @@
 // The application base class: the one registered instance.
+#include "engine/director/Application.h"
+
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 
 namespace engine {

@@ -3,9 +3,18 @@
 #include <limits>
 
 #include "engine/actions/Actions.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace engine {
 

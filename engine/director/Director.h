@@ -1,6 +1,7 @@
-// The director (scene stack and frame loop), the application base class and
-// the modal message box. The scheduler and the GL view live in base (the scene
-// and the renderer use them too); this header brings them along.
+// The director: the scene stack and the frame loop. The application base class
+// (Application.h), the message box (MessageBox.h) and the reset of every
+// singleton (EngineReset.h) sit beside it; the scheduler and the GL view live in
+// base (the scene and the renderer use them too).
 //
 // One frame = Director::drawFrame(dt): run the calls handed over from other
 // threads, apply a pending scene change, run the scheduler (which runs the
@@ -19,15 +20,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/Base.h"
-#include "engine/base/GLView.h"
-#include "engine/base/Scheduler.h"
+#include "engine/base/Geometry.h"
 
 namespace engine {
 
 class Node;
 class Scene;
 class Renderer;
+class GLView;
 
 // ------------------------------------------------------------------ director
 
@@ -167,56 +167,5 @@ private:
     // isEngineThread(): atomic, or the two race. Empty until named.
     std::atomic<std::thread::id> engineThread_{std::thread::id{}};
 };
-
-// ------------------------------------------------------------------ application
-
-// The game derives from this. Exactly one exists; its constructor registers it.
-class Application {
-public:
-    Application();
-    virtual ~Application();
-    static Application* shared();
-    virtual bool applicationDidFinishLaunching() = 0;
-    virtual void applicationDidEnterBackground() = 0;
-    virtual void applicationWillEnterForeground() = 0;
-    virtual void setAnimationInterval(double seconds);
-    virtual int getCurrentLanguage() { return 0; }
-    virtual int getTargetPlatform() { return 0; }  // 0 = Android
-    // Calls applicationDidFinishLaunching. Returns its result.
-    int run();
-    // Hook for an app to add platform calls (the game adds full-screen ads).
-    virtual void showFullScreenAd() {}
-
-private:
-    static Application* instance_;
-};
-
-// ------------------------------------------------------------------ message box
-
-// Modal message box. There is no modal UI on the hosts: each call is logged
-// ("MessageBox: <title>: <message>") and shown to the message box observer,
-// when one is installed (tests and hosts install one; nothing is kept without).
-struct MessageBoxRecord {
-    std::string message, title;
-};
-void messageBox(const char* message, const char* title);
-// One observer at a time, called on the thread that shows the box; an empty
-// function removes it.
-using MessageBoxObserver = std::function<void(const MessageBoxRecord&)>;
-void setMessageBoxObserver(MessageBoxObserver observer);
-// What shows the box to the player: a Java dialog on a device (the library
-// installs it when a JavaVM is present), none on our hosts.
-void setMessageBoxPresenter(MessageBoxObserver presenter);
-// The recorder of tests and hosts: every box since the last call (or since the
-// program started). Defined in engine/recorders/Recorders.cpp, which the shipped
-// library does not link.
-std::vector<MessageBoxRecord> takeMessageBoxes();
-
-// Every engine singleton back to its start (EngineReset.cpp lists them all):
-// no scenes, actions, timers, touch or back-key handlers, observers, sprite
-// frames or textures, the GL view unset, the stored settings closed. None is
-// destroyed (engine/README.md, "Lifetimes"). For programs that boot an
-// application more than once in one process (tests, benchmarks).
-void resetEngine();
 
 }  // namespace engine

@@ -2,11 +2,19 @@
 // never destroyed (engine/README.md, "Lifetimes"); resetEngine takes each
 // back to its start, in an order where nothing released on the way finds a
 // singleton already emptied that it still reports to.
+#include "engine/director/EngineReset.h"
+
+#include "engine/base/GLView.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
-#include "engine/input/Input.h"
-#include "engine/render/Renderer.h"
+#include "engine/input/BackKey.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Action.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrame.h"
 
 namespace engine {
 

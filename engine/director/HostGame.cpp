@@ -1,7 +1,7 @@
 #include "engine/director/HostGame.h"
 
 #include "engine/director/Director.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace engine::host {
 

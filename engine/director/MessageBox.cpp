@@ -3,7 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/director/Director.h"
+#include "engine/base/Log.h"
+#include "engine/director/MessageBox.h"
 
 namespace engine {
 

@@ -16,8 +16,20 @@
 #include <cmath>
 
 #include "engine/actions/GridEffects.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Selectors.h"
 #include "engine/director/Director.h"
-#include "engine/input/Input.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace engine {
 

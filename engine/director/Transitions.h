@@ -5,10 +5,12 @@
 // is off.
 #pragma once
 
-#include "engine/base/Base.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace engine {
+
+class Renderer;
 
 // Numbered, because games pass the numbers (the kit's LumoTransition is this
 // enum); nothing in the engine relies on their order.

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 #include "engine/host/EglOffscreen.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/render/image/ImagePictures.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Base.h"
 #include "engine/base/Files.h"
 #include "engine/director/HostGame.h"
 

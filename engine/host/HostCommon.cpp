@@ -8,10 +8,12 @@
 #include <mutex>
 
 #include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
 #include "engine/host/Host.h"
 #include "engine/jni/Jni.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace engine::host {
 
@@ -289,7 +291,6 @@ Command parseLine(const std::string& line, int lineNumber) {
 }
 
 // ------------------------------------------------------------------ dump
-
 
 namespace {
 

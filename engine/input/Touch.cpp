@@ -3,7 +3,11 @@
 #include <unordered_map>
 
 #include "engine/base/GLView.h"
-#include "engine/input/Input.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/input/BackKey.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 
 namespace engine::jni {
 

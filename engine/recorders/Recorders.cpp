@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/base/Base.h"
-#include "engine/director/Director.h"
+#include "engine/base/Log.h"
+#include "engine/director/MessageBox.h"
 #include "engine/jni/Jni.h"
 
 namespace engine {

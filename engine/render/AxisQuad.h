@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "engine/render/PixelMapping.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/DrawTypes.h"
 
 namespace engine {
 

@@ -1,6 +1,11 @@
 #include "engine/render/NullRenderer.h"
 
 #include "engine/base/Files.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
 
 #include <algorithm>
 #include <cmath>

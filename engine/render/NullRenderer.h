@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Renderer.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/image/Image.h"
 
 namespace engine {
+
+class Texture;
 
 class NullRenderer : public Renderer {
 public:

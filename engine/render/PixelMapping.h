@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
 
 namespace engine {
 

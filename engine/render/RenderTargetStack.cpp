@@ -1,5 +1,6 @@
 // The render-target stack shared by the renderers.
 #include "engine/render/RenderTargetStack.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/base/Base.h"
+#include "engine/base/Ref.h"
 
 namespace engine {
 

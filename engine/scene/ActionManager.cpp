@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/base/Log.h"
 #include "engine/scene/Action.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Renderer.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

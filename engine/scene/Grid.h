@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/base/Base.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 
 namespace engine {
 

@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/scene/Scene.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine {
 

@@ -3,7 +3,14 @@
 #include <cmath>
 
 #include "engine/base/GLView.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/input/BackKey.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace engine {
 

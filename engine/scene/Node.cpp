@@ -2,10 +2,17 @@
 #include <cmath>
 
 #include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/Selectors.h"
+#include "engine/input/Touch.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Grid.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -6,9 +6,18 @@
 #include <cmath>
 
 #include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/base/Scheduler.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/image/Image.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Particles.h"
-#include "engine/scene/Scene.h"
 
 namespace engine {
 

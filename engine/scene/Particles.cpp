@@ -3,7 +3,6 @@
 // skips the rest, and every loop is bounded by the input length.
 #include "engine/scene/Particles.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -12,6 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/DrawTypes.h"
 
 namespace engine {
 

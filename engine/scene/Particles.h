@@ -56,8 +56,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/Base.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/DrawTypes.h"
 
 namespace engine {
 

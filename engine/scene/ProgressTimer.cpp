@@ -2,7 +2,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine {
 

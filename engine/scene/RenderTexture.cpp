@@ -2,8 +2,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/GLView.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine {
 

@@ -2,7 +2,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 
 namespace {
 

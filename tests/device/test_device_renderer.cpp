@@ -11,14 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 #include "engine/device/DeviceRenderer.h"
 #include "engine/device/EngineNatives.h"
 #include "engine/director/Director.h"
 #include "engine/director/HostGame.h"
 #include "engine/host/EglOffscreen.h"
+#include "engine/render/DrawTypes.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
 #include "engine/render/gles/GlesRenderer.h"
+#include "engine/render/image/Image.h"
 
 using namespace engine;
 

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 
 namespace filetest {
 

@@ -12,10 +12,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/Actions.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/director/Director.h"
-#include "engine/input/Input.h"
+#include "engine/director/EngineReset.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/image/Image.h"
+#include "engine/scene/Node.h"
 
 namespace scenetest {
 

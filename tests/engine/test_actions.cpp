@@ -6,6 +6,17 @@
 #include <vector>
 
 #include "scene_fixture.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/base/String.h"
+#include "engine/director/Director.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "engine/base/Assets.h"
-#include "engine/base/Base.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Particles.h"
 
 namespace {

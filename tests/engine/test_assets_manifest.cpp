@@ -20,10 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/director/Director.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Particles.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/SceneRoot.h"
 
 using namespace engine;
 

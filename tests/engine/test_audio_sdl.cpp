@@ -11,7 +11,8 @@
 #include <fstream>
 
 #include "engine/audio/sdl/SdlAudio.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

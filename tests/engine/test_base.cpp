@@ -8,9 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/Base.h"
+#include "engine/base/Array.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/base/String.h"
+#include "engine/director/Application.h"
 #include "engine/director/Director.h"
-#include "engine/scene/Scene.h"
+#include "engine/director/MessageBox.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

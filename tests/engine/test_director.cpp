@@ -11,9 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/Actions.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Files.h"
+#include "engine/base/Log.h"
 #include "tests/engine/files_fixture.h"
 
 namespace {

@@ -7,8 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/director/Director.h"
+#include "engine/base/Scheduler.h"
 #include "engine/device/EngineNatives.h"
+#include "engine/director/Director.h"
 
 extern "C" JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*, jobject);
 extern "C" JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnResume(JNIEnv*, jobject);

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "engine/actions/GridEffects.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
 #include "scene_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 
 namespace {

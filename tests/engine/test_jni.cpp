@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
 #include "engine/jni/Jni.h"
 
 using namespace engine;

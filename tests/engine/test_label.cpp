@@ -2,6 +2,10 @@
 #include <fstream>
 
 #include "scene_fixture.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
+#include "engine/scene/Label.h"
 
 namespace scenetest {
 namespace {

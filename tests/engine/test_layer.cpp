@@ -1,5 +1,13 @@
 // Layers: touch and back-key registration by stage presence; colour layers.
 #include "scene_fixture.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/input/BackKey.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace scenetest {
 namespace {

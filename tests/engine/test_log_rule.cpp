@@ -8,8 +8,19 @@
 #include <vector>
 
 #include "engine/actions/GridEffects.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Settings.h"
+#include "engine/director/Director.h"
 #include "engine/director/Transitions.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "engine/scene/Node.h"
 #include "scene_fixture.h"
 
 namespace scenetest {

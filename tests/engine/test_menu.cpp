@@ -3,6 +3,18 @@
 #include <functional>
 
 #include "scene_fixture.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/base/String.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 
 namespace scenetest {
 namespace {

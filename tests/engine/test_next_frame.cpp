@@ -6,8 +6,18 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Selectors.h"
+#include "engine/base/Settings.h"
 #include "engine/device/EngineNatives.h"
 #include "engine/device/FramePacing.h"
+#include "engine/director/Director.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 #include "scene_fixture.h"
 
 extern "C" JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*, jobject);

@@ -1,5 +1,16 @@
 // Node tree: ownership, z-order, transforms, space conversions, lifecycle.
 #include "scene_fixture.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Selectors.h"
+#include "engine/director/Director.h"
+#include "engine/input/Touch.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 
 namespace scenetest {
 namespace {

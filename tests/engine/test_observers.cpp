@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/Base.h"
-#include "engine/director/Director.h"
-#include "engine/recorders/Recorders.h"
+#include "engine/base/Log.h"
+#include "engine/director/MessageBox.h"
 #include "engine/jni/Jni.h"
+#include "engine/recorders/Recorders.h"
 
 using namespace engine;
 namespace jni = engine::jni;

@@ -6,7 +6,16 @@
 #include <map>
 #include <sstream>
 
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Particles.h"
+#include "engine/scene/SceneRoot.h"
 #include "scene_fixture.h"
 
 namespace scenetest {

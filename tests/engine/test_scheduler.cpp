@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/director/Director.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Selectors.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

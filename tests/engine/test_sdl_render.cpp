@@ -16,9 +16,18 @@
 
 #include "bench/BenchPictures.h"
 #include "engine/actions/GridEffects.h"
-#include "engine/director/Director.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/image/PngDecoders.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 #include "tests/support/LetterboxScene.h"
 
 using namespace engine;
@@ -99,7 +108,6 @@ Quad rotated(float cx, float cy, float w, float h, float degrees) {
     }
     return q;
 }
-
 
 // --- PNG files for the reader's fixtures: any row filter per row, deflate in
 // stored blocks, any header, extra chunks. libspng reads them as a check.

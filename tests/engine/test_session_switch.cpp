@@ -9,12 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/Base.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Settings.h"
 #include "engine/device/SessionRecord.h"
 #include "engine/director/Director.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/SceneRoot.h"
 #include "tests/engine/files_fixture.h"
 
 namespace {

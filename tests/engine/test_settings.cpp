@@ -25,8 +25,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/Base.h"
 #include "engine/base/Files.h"
+#include "engine/base/Log.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Settings.h"
 #include "tests/engine/files_fixture.h"
 
 namespace {

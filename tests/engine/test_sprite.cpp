@@ -1,5 +1,20 @@
 // Sprites, sprite frames, progress timers, render textures and grid drawing.
 #include "engine/actions/GridEffects.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/image/Image.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 #include "scene_fixture.h"
 
 namespace scenetest {

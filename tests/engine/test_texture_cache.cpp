@@ -2,7 +2,13 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/base/FileUtils.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/image/PngDecoders.h"
+#include "engine/scene/Sprite.h"
 #include "scene_fixture.h"
 
 namespace scenetest {

@@ -8,7 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/Geometry.h"
+#include "engine/render/DrawTypes.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
 #if defined(__SANITIZE_ADDRESS__)

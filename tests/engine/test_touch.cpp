@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/director/Director.h"
-#include "engine/input/Input.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/input/BackKey.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
 
 namespace {
 

@@ -7,8 +7,22 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
 #include "engine/director/Transitions.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 #include "scene_fixture.h"
 
 namespace scenetest {

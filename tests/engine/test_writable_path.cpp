@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/Base.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Log.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
 #include "tests/engine/files_fixture.h"
 
 namespace {

@@ -14,12 +14,19 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/audio/Audio.h"
-#include "engine/base/Base.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
 #include "engine/director/Director.h"
-#include "engine/input/Input.h"
+#include "engine/director/EngineReset.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/image/Image.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace kittest {
 

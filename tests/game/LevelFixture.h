@@ -11,8 +11,8 @@
 
 #include "Globals.h"
 #include "LevelScene.h"
-#include "engine/base/Base.h"
-#include "engine/director/Director.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Random.h"
 #include "tests/support/GameHarness.h"
 
 namespace test {
@@ -28,15 +28,6 @@ inline std::vector<std::string> effects(GameHarness& game) {
         if (c.call == "playEffect" && !c.args.empty()) out.push_back(c.args[0].text);
         if (c.call == "stopAllEffects") out.push_back(c.call);
     }
-    return out;
-}
-
-// Direct children of parent that are labels showing text.
-inline std::vector<engine::Label*> labelsWith(engine::Node* parent, const std::string& text) {
-    std::vector<engine::Label*> out;
-    if (!parent) return out;
-    for (engine::Node* child : parent->getChildren())
-        if (auto* label = dynamic_cast<engine::Label*>(child); label && label->getString() == text) out.push_back(label);
     return out;
 }
 

@@ -5,7 +5,11 @@
 #include "Globals.h"
 #include "MainScreenScene.h"
 #include "ScreenAdaptation.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
+#include "engine/director/Director.h"
 #include "engine/director/Transitions.h"
+#include "engine/scene/SceneRoot.h"
 #include "tests/support/GameHarness.h"
 
 using test::GameHarness;

@@ -7,6 +7,7 @@
 
 #include "GoogleAnalytics.h"
 #include "tests/support/GameHarness.h"
+#include "engine/base/Log.h"
 
 using test::GameHarness;
 

@@ -11,6 +11,7 @@
 #include "Globals.h"
 #include "demoClass.h"
 #include "tests/support/GameHarness.h"
+#include "engine/base/Settings.h"
 
 using test::GameHarness;
 

@@ -10,7 +10,11 @@
 #include "LumoButtonImage.h"
 #include "LumoScrollview.h"
 #include "ScreenRegistry.h"
+#include "engine/base/Geometry.h"
 #include "engine/director/Director.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 using flowtest::effects;
 using flowtest::javaMethods;

@@ -5,6 +5,10 @@
 #include "GameHost.h"
 #include "Globals.h"
 #include "SplashActivity.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
 #include "engine/host/Host.h"
 #include "tests/support/GameHarness.h"
 

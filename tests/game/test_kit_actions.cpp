@@ -12,6 +12,12 @@
 #include "LumoImage.h"
 #include "LumoString.h"
 #include "engine/actions/GridEffects.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 using kittest::KitWorld;

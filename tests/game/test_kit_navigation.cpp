@@ -1,7 +1,9 @@
 // LumoNavigation: the director's scene operations and the 34 transition kinds.
 #include "KitFixture.h"
 #include "LumoNavigation.h"
+#include "engine/director/Director.h"
 #include "engine/director/Transitions.h"
+#include "engine/scene/SceneRoot.h"
 
 using namespace engine;
 using kittest::KitWorld;

@@ -13,6 +13,16 @@
 #include "LumoSound.h"
 #include "LumoString.h"
 #include "LumoTimer.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/director/Director.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SpriteFrame.h"
 
 using namespace engine;
 using kittest::Clicks;

@@ -9,7 +9,14 @@
 
 #include "LevelCompletedScene.h"
 #include "LevelScenes.h"
+#include "tests/game/LabelSearch.h"
 #include "tests/game/LevelFixture.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ParticleSystem.h"
 
 using test::effects;
 using test::framesIn;
@@ -79,7 +86,7 @@ TEST(LevelPlay, FindFliesToItsSlotAndTheSlotIsRefilledAtFullSize) {
         EXPECT_EQ(score_global, score);
         play.game.frames(4);
         EXPECT_EQ(score_global, score + 10);
-        EXPECT_EQ(lv.scoreLabel()->getString(), engine::format(lv.row().scoreFormat, score + 10));
+        EXPECT_EQ(lv.scoreText(), engine::format(lv.row().scoreFormat, score + 10));
         EXPECT_FALSE(plus->isVisible());
 
         // The flight ends c.flight seconds after the tap.
@@ -170,7 +177,7 @@ TEST(LevelPlay, MissesCostFiveOnlyAboveTheFreeBand) {
         EXPECT_EQ(score_global, score) << "nothing before 0.6 s";
         play.game.frames(4);
         EXPECT_EQ(score_global, c.costs ? score - 5 : score);
-        EXPECT_EQ(lv.scoreLabel()->getString(), engine::format("%d", score_global));
+        EXPECT_EQ(lv.scoreText(), engine::format("%d", score_global));
         if (c.costs) {
             EXPECT_FALSE(minus[0]->isVisible());
             EXPECT_EQ(minus[0]->getPosition(), design_space::at(40, 155));
@@ -183,7 +190,7 @@ TEST(LevelPlay, MissesCostFiveOnlyAboveTheFreeBand) {
     two.game.tap(two.emptySpotAbove().x, two.emptySpotAbove().y);
     two.game.wait(0.7);
     EXPECT_EQ(score_global, -5);
-    EXPECT_EQ(two.lv().scoreLabel()->getString(), "-5 ");
+    EXPECT_EQ(two.lv().scoreText(), "-5 ");
 }
 
 TEST(LevelPlay, TapsOnWaitingFlyingOrFoundObjectsDoNothing) {
@@ -333,8 +340,8 @@ TEST(LevelPlay, ClockRunningOutDuringTheClosingSecondsShowsNoFailedScreen) {
     ASSERT_EQ(play.findAllButOne().size(), 14u);
     const int last = play.panel().at(0);
     int guard = 0;
-    while (lv.timerLabel()->getString() != "00:05" && guard++ < framesIn(180)) play.game.frame();
-    ASSERT_EQ(lv.timerLabel()->getString(), "00:05");
+    while (lv.timerText() != "00:05" && guard++ < framesIn(180)) play.game.frame();
+    ASSERT_EQ(lv.timerText(), "00:05");
     play.game.clearJava();
     play.tapHome(last);  // lands at 00:02, the clock would end a second later
     bool failedShown = false;
@@ -427,7 +434,7 @@ TEST(LevelPlay, ScoreAndHintsStopAtTheEdgesOfTheIntRange) {
         play.game.wait(0.7);
         const int edge = c.find ? INT_MAX : INT_MIN;
         EXPECT_EQ(score_global, edge);
-        EXPECT_EQ(play.lv().scoreLabel()->getString(), std::to_string(edge));
+        EXPECT_EQ(play.lv().scoreText(), std::to_string(edge));
         play.game.background();
         EXPECT_EQ(play.game.settings().getInt("a", 0), edge);
         play.game.foreground();

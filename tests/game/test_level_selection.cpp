@@ -7,7 +7,11 @@
 #include "LevelSelectionScene.h"
 #include "LumoButtonImage.h"
 #include "LumoScrollview.h"
+#include "engine/base/Geometry.h"
 #include "engine/director/Director.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 using flowtest::effects;
 using flowtest::javaMethods;

@@ -6,15 +6,27 @@
 
 #include "LevelScenes.h"
 #include "LevelTable.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Random.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "tests/game/LevelFixture.h"
 
 using test::LevelPlay;
 
 namespace {
 
-std::string textureOf(engine::Sprite* sprite) {
-    return sprite && sprite->getTexture() ? sprite->getTexture()->key : std::string("<none>");
+// The texture a picture shows: null unless the node is a sprite with one.
+engine::Texture* pictureTexture(engine::Node* node) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(node);
+    return sprite ? sprite->getTexture() : nullptr;
+}
+
+std::string textureOf(engine::Node* node) {
+    engine::Texture* texture = pictureTexture(node);
+    return texture ? texture->key : std::string("<none>");
 }
 
 }  // namespace
@@ -83,7 +95,9 @@ TEST(LevelSetup, EveryRowLoadsItsOwnPictures) {
                       "Hidden Objects Backgrounds Level " + nn + " (" + std::to_string(i) + ").png");
             EXPECT_EQ(textureOf(lv.panelPicture(i)),
                       "Hidden-Objects-Panel-Level-" + nn + "-(" + std::to_string(i) + ").png");
-            EXPECT_FALSE(lv.objectPicture(i)->getTexture()->isPlaceholder) << i;
+            engine::Texture* picture = pictureTexture(lv.objectPicture(i));
+            ASSERT_NE(picture, nullptr) << i;
+            EXPECT_FALSE(picture->isPlaceholder) << i;
         }
         EXPECT_EQ(textureOf(static_cast<engine::Sprite*>(kids[17])), "Frame.png");
         EXPECT_EQ(textureOf(lv.pauseButton()), "pause.png");
@@ -126,9 +140,9 @@ TEST(LevelSetup, TableSwitchesScaleButtonsPanelAndLabels) {
         EXPECT_EQ(lv.pauseButton()->getPosition(), design_space::at(190, 155));
         EXPECT_EQ(lv.hintButton()->getPosition(), design_space::at(145, c.hintDesignY));
         for (int i : play.panel()) EXPECT_FLOAT_EQ(lv.panelPicture(i)->getScale(), s * c.panel) << i;
-        EXPECT_EQ(lv.scoreLabel()->getString(), engine::format(c.score, 0));
-        EXPECT_EQ(lv.timerLabel()->getString(), "03:00");
-        EXPECT_EQ(lv.hintLabel()->getString(), "999");
+        EXPECT_EQ(lv.scoreText(), engine::format(c.score, 0));
+        EXPECT_EQ(lv.timerText(), "03:00");
+        EXPECT_EQ(lv.hintText(), "999");
         struct LabelCase {
             engine::Label* label;
             float designX, designY, size;
@@ -214,6 +228,6 @@ TEST(LevelSetup, EachEntryMakesAFreshLevel) {
     ASSERT_EQ(play.foundTotal(), 1);
     ASSERT_TRUE(play.game.open("Level4Scene"));
     EXPECT_EQ(play.foundTotal(), 0);
-    EXPECT_EQ(play.lv().timerLabel()->getString(), "03:00");
+    EXPECT_EQ(play.lv().timerText(), "03:00");
     for (int i = 1; i <= 15; ++i) EXPECT_TRUE(play.lv().isAtHome(i)) << i;
 }

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "LevelScenes.h"
+#include "tests/game/LabelSearch.h"
 #include "tests/game/LevelFixture.h"
+#include "engine/base/Geometry.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ParticleSystem.h"
 
 using test::effects;
 using test::framesIn;
@@ -36,7 +41,7 @@ TEST(LevelCountdown, TicksOncePerSecondFromThreeMinutes) {
         LevelScene& lv = play.lv();
         int frames = 1;
         play.game.frames(58);
-        EXPECT_EQ(lv.timerLabel()->getString(), "03:00") << "set-up text";
+        EXPECT_EQ(lv.timerText(), "03:00") << "set-up text";
         EXPECT_EQ(lv.secondsLeft(), 1) << "no tick before one second";
         struct Case {
             int tick;
@@ -47,7 +52,7 @@ TEST(LevelCountdown, TicksOncePerSecondFromThreeMinutes) {
                      {172, "00:09", 0, 9}, {180, "00:01", 0, 1}};
         for (const Case& c : cases) {
             runToTick(play, c.tick, frames);
-            EXPECT_EQ(lv.timerLabel()->getString(), c.text) << "tick " << c.tick;
+            EXPECT_EQ(lv.timerText(), c.text) << "tick " << c.tick;
             EXPECT_EQ(lv.minutesLeft(), c.minutes) << "tick " << c.tick;
             EXPECT_EQ(lv.secondsLeft(), c.seconds) << "tick " << c.tick;
             // Level 1 keeps its digits in the globals, the others in the scene.
@@ -70,7 +75,7 @@ TEST(LevelCountdown, TheHundredAndEighthyFirstTickPushesTheFailedScreen) {
     EXPECT_TRUE(play.game.sceneIs("Level9Scene"));
     play.game.clearJava();
     play.game.frame();  // tick 181
-    EXPECT_EQ(lv->timerLabel()->getString(), "00:00");
+    EXPECT_EQ(lv->timerText(), "00:00");
     const auto up = test::labelsWith(lv, "Times up");
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(up[0]->getPosition(), engine::Point(0, 0));
@@ -87,7 +92,7 @@ TEST(LevelCountdown, TheHundredAndEighthyFirstTickPushesTheFailedScreen) {
     EXPECT_EQ(startlevel, 9);
     // The covered level never ticks again.
     play.game.wait(5.0);
-    EXPECT_EQ(lv->timerLabel()->getString(), "00:00");
+    EXPECT_EQ(lv->timerText(), "00:00");
     EXPECT_EQ(lv->minutesLeft(), 0);
     EXPECT_EQ(lv->secondsLeft(), 0);
     EXPECT_EQ(engine::Director::shared().stackDepth(), 2u);
@@ -102,7 +107,7 @@ TEST(LevelHints, EachTapSpendsOneHintOnTheLowestListedObject) {
     play.game.clearAudio();
     play.tapCentre(lv.hintButton());
     EXPECT_EQ(hint_global, 2);
-    EXPECT_EQ(lv.hintLabel()->getString(), "2 ") << "the hint label takes a trailing space";
+    EXPECT_EQ(lv.hintText(), "2 ") << "the hint label takes a trailing space";
     EXPECT_EQ(effects(play.game), std::vector<std::string>{"Hint.ogg"});
     EXPECT_EQ(hintMarks(lv, play.home(first)), 1);
     // Hints are not remembered: the same object again.
@@ -125,7 +130,7 @@ TEST(LevelHints, EachTapSpendsOneHintOnTheLowestListedObject) {
     play.game.clearAudio();
     play.tapCentre(lv.hintButton());
     EXPECT_EQ(hint_global, 0);
-    EXPECT_EQ(lv.hintLabel()->getString(), "0 ");
+    EXPECT_EQ(lv.hintText(), "0 ");
     EXPECT_TRUE(effects(play.game).empty());
     EXPECT_EQ(hintMarks(lv, play.home(second)), 1);
 }
@@ -150,7 +155,7 @@ TEST(LevelHints, NothingToMarkWhileEveryListedObjectFlies) {
     play.game.clearAudio();
     play.tapCentre(lv.hintButton());
     EXPECT_EQ(hint_global, 5);
-    EXPECT_EQ(lv.hintLabel()->getString(), "999") << "label untouched";
+    EXPECT_EQ(lv.hintText(), "999") << "label untouched";
     EXPECT_TRUE(effects(play.game).empty());
     // In mid-air, likewise.
     play.game.wait(1.0);

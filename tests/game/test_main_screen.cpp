@@ -17,8 +17,17 @@
 #include "LumoImage.h"
 #include "MainScreenScene.h"
 #include "SplashActivity.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 
 using flowtest::effects;
 using flowtest::javaMethods;
@@ -90,7 +99,7 @@ TEST(MainScreen, SetUpLayoutAndJavaCallsInOrder) {
         {main->titleFrame(), "title-frame.png", design(512, 384), kFullX, kFullY},
         {main->title(), "title_english.png", design(840, 500), kFullX, kFullY},
         {main->playLower(), "play.png", kPlay, 0.65f * kMean, 0.65f * kMean},
-        {main->playButton(), "play2.png", kPlay, 0.65f * kMean, 0.65f * kMean},
+        {dynamic_cast<LumoImage*>(main->playButton()), "play2.png", kPlay, 0.65f * kMean, 0.65f * kMean},
     };
     const auto& children = main->getChildren();
     ASSERT_EQ(children.size(), 6u);

@@ -5,7 +5,11 @@
 
 #include "LevelScenes.h"
 #include "PauseScene.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
 #include "engine/director/Transitions.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
 #include "tests/game/LevelFixture.h"
 
 using test::effects;
@@ -40,7 +44,7 @@ std::vector<PauseScene*> overlaysOf(LevelScene& lv) {
 
 // The countdown's digits as seconds left ("02:59" -> 179).
 int secondsShown(LevelScene& lv) {
-    const std::string t = lv.timerLabel()->getString();
+    const std::string t = lv.timerText();
     return std::stoi(t.substr(0, t.find(':'))) * 60 + std::stoi(t.substr(t.find(':') + 1));
 }
 
@@ -113,10 +117,10 @@ TEST(Pause, ShownOverlayStopsTheClockAndTakesEveryTap) {
     ASSERT_NE(target, 0);
     PauseScene* overlay = p.pauseAt(70.5);
     ASSERT_NE(overlay, nullptr);
-    const std::string shown = lv.timerLabel()->getString();
+    const std::string shown = lv.timerText();
     EXPECT_EQ(shown, "01:51");
     p.wait(10.0);
-    EXPECT_EQ(lv.timerLabel()->getString(), shown) << "no time passes while paused";
+    EXPECT_EQ(lv.timerText(), shown) << "no time passes while paused";
     // A tap on an object under the overlay never reaches the level.
     ASSERT_FALSE(windowBox(overlay->resumeItem()).containsPoint(p.play.home(target)));
     ASSERT_FALSE(windowBox(overlay->menuItem()).containsPoint(p.play.home(target)));
@@ -132,9 +136,9 @@ TEST(Pause, ShownOverlayStopsTheClockAndTakesEveryTap) {
     EXPECT_TRUE(lv.isPauseOpen()) << "the flag stays";
     // The next tick comes a second after the resume, from the digits shown.
     p.play.game.frames(framesIn(1.0) - 4);
-    EXPECT_EQ(lv.timerLabel()->getString(), shown);
+    EXPECT_EQ(lv.timerText(), shown);
     p.play.game.frames(4);
-    EXPECT_EQ(lv.timerLabel()->getString(), "01:50");
+    EXPECT_EQ(lv.timerText(), "01:50");
     // Taps reach the level again; the hidden overlay's items take none.
     p.play.tapHome(target);
     EXPECT_EQ(lv.foundFlag(target), 1);
@@ -203,7 +207,7 @@ TEST(Pause, ClockAfterPauseAndBackRunsOutAndTheLevelIsLost) {
     EXPECT_EQ(secondsShown(lv), 1);
     EXPECT_TRUE(p.play.game.sceneIs("Level4Scene"));
     p.wait(1.0);
-    EXPECT_EQ(lv.timerLabel()->getString(), "00:00");
+    EXPECT_EQ(lv.timerText(), "00:00");
     EXPECT_TRUE(p.play.game.sceneIs("LevelFailedScene")) << p.play.game.sceneName();
 }
 
@@ -292,11 +296,11 @@ TEST(Pause, LastFlightLandingUnderTheOverlayStillCompletes) {
     ASSERT_TRUE(overlay->isVisible());
     p.play.game.wait(3.0);
     ASSERT_TRUE(lv.isCompletionStarted()) << "landed under the overlay";
-    const std::string digits = lv.timerLabel()->getString();
+    const std::string digits = lv.timerText();
     tapItem(p.play, overlay->resumeItem());
     EXPECT_FALSE(overlay->isVisible());
     p.play.game.wait(1.5);
-    EXPECT_EQ(lv.timerLabel()->getString(), digits) << "no tick after the completion began";
+    EXPECT_EQ(lv.timerText(), digits) << "no tick after the completion began";
     p.play.game.wait(1.6);
     EXPECT_TRUE(p.play.game.sceneIs("LevelCompletedScene")) << p.play.game.sceneName();
     EXPECT_EQ(level, 8);

@@ -5,8 +5,14 @@
 #include "LevelCompletedScene.h"
 #include "LevelFailedScene.h"
 #include "LevelScenes.h"
+#include "engine/base/Geometry.h"
+#include "engine/director/Director.h"
 #include "engine/director/Transitions.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "tests/game/LevelFixture.h"
 
 using test::effects;
@@ -239,7 +245,7 @@ TEST(ResultScreens, FailedScreenReplaysStartlevelThroughAFade) {
     play.game.wait(1.1);
     EXPECT_TRUE(play.game.sceneIs("Level5Scene")) << play.game.sceneName();
     EXPECT_EQ(engine::Director::shared().stackDepth(), 1u) << "the covered level is dropped";
-    EXPECT_EQ(play.lv().timerLabel()->getString(), "03:00");
+    EXPECT_EQ(play.lv().timerText(), "03:00");
 
     // With startlevel outside 1..15 the replay only sounds.
     GameHarness other;

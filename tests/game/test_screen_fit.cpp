@@ -12,6 +12,8 @@
 #include "LumoButtonImage.h"
 #include "LumoScrollview.h"
 #include "tests/support/GameHarness.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/Node.h"
 
 using test::GameHarness;
 

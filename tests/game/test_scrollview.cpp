@@ -12,6 +12,14 @@
 #include "LumoButtonImage.h"
 #include "LumoScrollview.h"
 #include "tests/support/GameHarness.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using kittest::Clicks;

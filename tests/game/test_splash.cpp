@@ -3,6 +3,14 @@
 
 #include "SplashActivity.h"
 #include "tests/support/GameHarness.h"
+#include "engine/base/Format.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 
 using test::GameHarness;
 
@@ -10,7 +18,7 @@ namespace {
 
 // Window point just outside the play button's box, by `margin` points, on the
 // given side (dx, dy in -1/0/1).
-engine::Point besideButton(engine::Sprite* play, int dx, int dy, float margin = 4.0f) {
+engine::Point besideButton(engine::Node* play, int dx, int dy, float margin = 4.0f) {
     const engine::Rect box = play->boundingBox();
     const float cx = box.origin.x + box.size.width / 2, cy = box.origin.y + box.size.height / 2;
     return engine::Point(cx + dx * (box.size.width / 2 + margin), cy + dy * (box.size.height / 2 + margin));
@@ -23,7 +31,7 @@ TEST(Splash, LayoutUsesDesignSpaceScales) {
     auto* splash = game.layerAs<SplashActivity>();
     ASSERT_NE(splash, nullptr);
     engine::Sprite* picture = splash->splashPicture();
-    engine::Sprite* play = splash->playButton();
+    engine::Node* play = splash->playButton();
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(play, nullptr);
 
@@ -48,7 +56,7 @@ TEST(Splash, LayoutUsesDesignSpaceScales) {
 
 TEST(Splash, PlayButtonLeadsToMainScreenWithMusic) {
     GameHarness game;
-    engine::Sprite* play = game.layerAs<SplashActivity>()->playButton();
+    engine::Node* play = game.layerAs<SplashActivity>()->playButton();
     game.clearJava();
     game.tap(play->getPositionX(), play->getPositionY());
 
@@ -86,7 +94,7 @@ TEST(Splash, OnlyWhereTheTouchEndsCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameHarness game;
-        engine::Sprite* play = game.layerAs<SplashActivity>()->playButton();
+        engine::Node* play = game.layerAs<SplashActivity>()->playButton();
         const engine::Point inside = play->getPosition();
         const engine::Point outside = besideButton(play, 1, 1);
         const engine::Point from = c.startInside ? inside : outside, to = c.endInside ? inside : outside;
@@ -99,7 +107,7 @@ TEST(Splash, OnlyWhereTheTouchEndsCounts) {
 TEST(Splash, EveryTouchEndingOutsideOpensMoreGamesOnce) {
     GameHarness game;
     auto* splash = game.layerAs<SplashActivity>();
-    engine::Sprite* play = splash->playButton();
+    engine::Node* play = splash->playButton();
     const engine::Point points[] = {
         besideButton(play, -1, 0), besideButton(play, 1, 0), besideButton(play, 0, 1), besideButton(play, 0, -1),
         engine::Point(2, 2), engine::Point(478, 318), engine::Point(240, 300),

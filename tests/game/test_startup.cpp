@@ -16,6 +16,17 @@
 #include "Globals.h"
 #include "SplashActivity.h"
 #include "tests/support/GameHarness.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Format.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Settings.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/scene/SceneRoot.h"
 
 using test::GameHarness;
 

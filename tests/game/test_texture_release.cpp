@@ -8,7 +8,13 @@
 #include "LevelCompletedScene.h"
 #include "LevelFailedScene.h"
 #include "LevelScenes.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/Geometry.h"
+#include "engine/director/Director.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 #include "tests/game/LevelFixture.h"
 
 using test::GameHarness;

@@ -2,6 +2,13 @@
 #include "AlertView.h"
 #include "KitFixture.h"
 #include "LumoProgressTimerMulti.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using kittest::Clicks;

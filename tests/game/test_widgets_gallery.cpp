@@ -5,6 +5,13 @@
 #include "LumoProgressTimerMulti.h"
 #include "ScreenRegistry.h"
 #include "WidgetGalleryScene.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Geometry.h"
+#include "engine/director/Director.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using kittest::KitWorld;

@@ -8,6 +8,11 @@
 #include "LumoButtonImage.h"
 #include "LumoMenuPanel.h"
 #include "LumoMoveMenu.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 
 using namespace engine;
 using kittest::Clicks;

@@ -7,6 +7,12 @@
 #include "LumoArray.h"
 #include "LumoButtonImage.h"
 #include "ScrollLayer.h"
+#include "engine/base/Array.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 using kittest::Clicks;

@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include "engine/base/Random.h"
 #include "engine/director/Director.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/image/Image.h"
 #include "tests/support/GameHarness.h"
 
 namespace gltest {

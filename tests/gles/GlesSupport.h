@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/image/ImagePictures.h"
 #include "engine/host/EglOffscreen.h"
+#include "engine/render/RendererInterface.h"
 #include "engine/render/gles/GlesRenderer.h"
+#include "engine/render/image/Image.h"
+#include "engine/render/image/ImagePictures.h"
 
 namespace gltest {
 

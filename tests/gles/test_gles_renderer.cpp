@@ -17,7 +17,17 @@
 #include "GlesSupport.h"
 #include "bench/BenchPictures.h"
 #include "engine/actions/GridEffects.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 #include "tests/support/LetterboxScene.h"
 
 using namespace engine;

@@ -17,11 +17,16 @@
 #include "GlesSupport.h"
 #include "LevelScene.h"
 #include "ScreenRegistry.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Random.h"
 #include "engine/director/Director.h"
 #include "engine/director/Transitions.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Particles.h"
-#include "engine/scene/Scene.h"
 #include "tests/support/GameHarness.h"
 
 using namespace engine;

@@ -13,10 +13,18 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
 #include "engine/host/Host.h"
+#include "engine/input/Touch.h"
 #include "engine/jni/Jni.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/SceneRoot.h"
 
 using namespace engine;
 

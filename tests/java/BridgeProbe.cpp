@@ -12,10 +12,12 @@
 #include "Globals.h"
 #include "GoogleAnalytics.h"
 #include "demoClass.h"
-#include "engine/base/Base.h"
+#include "engine/base/Log.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
+#include "engine/director/MessageBox.h"
 #include "engine/jni/Jni.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace {
 

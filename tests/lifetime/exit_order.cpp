@@ -9,9 +9,16 @@
 #include <cstdlib>
 
 #include "engine/actions/Actions.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Log.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Selectors.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
-#include "engine/input/Input.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 using namespace engine;
 

@@ -26,14 +26,16 @@
 #include "LumoButtonImage.h"
 #include "MainScreenScene.h"
 #include "SplashActivity.h"
-#include "engine/base/Base.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
 #include "engine/base/Scheduler.h"
 #include "engine/device/EngineNatives.h"
 #include "engine/director/Director.h"
 #include "engine/host/Host.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 extern "C" {
 void Java_org_lumo_engine_EngineRenderer_nativeInit(JNIEnv*, jclass, jint w, jint h);

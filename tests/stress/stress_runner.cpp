@@ -42,21 +42,35 @@
 #include <thread>
 #include <vector>
 
+#include "GameEntry.h"
 #include "GameHost.h"
 #include "Globals.h"
 #include "LevelScene.h"
 #include "LumoButtonImage.h"
 #include "MainScreenScene.h"
 #include "ScreenRegistry.h"
-#include "GameEntry.h"
 #include "engine/base/Assets.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Format.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Settings.h"
 #include "engine/director/Director.h"
-#include "engine/input/Input.h"
+#include "engine/input/BackKey.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/jni/Jni.h"
 #include "engine/recorders/Recorders.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/SceneRoot.h"
 // The ARM builds have no SDL (STRESS_NO_SDL): there the runner draws on the
 // null renderer only.
 #ifndef STRESS_NO_SDL
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #endif
 #include "tests/support/GameHarness.h"
@@ -371,12 +385,12 @@ void Runner::tapListedObject() {
     if (!lvl) return tapVisibleNode();
     std::vector<int> listed;
     for (int i = 1; i <= levels::kObjectCount; ++i) {
-        LumoImage* panel = lvl->panelPicture(i);
+        engine::Node* panel = lvl->panelPicture(i);
         if (panel && panel->isVisible() && lvl->foundFlag(i) == 0 && lvl->isAtHome(i)) listed.push_back(i);
     }
     if (listed.empty()) return tapRandom();
     const int i = listed[uniform(0, int(listed.size()) - 1)];
-    LumoImage* object = lvl->objectPicture(i);
+    engine::Node* object = lvl->objectPicture(i);
     const engine::Size s = object->getContentSize();
     const engine::Point p = object->convertToWorldSpace(engine::Point(s.width / 2, s.height / 2));
     note(engine::format("tap object %d of level %d at %.1f %.1f", i, lvl->number(), p.x, p.y));
@@ -1076,7 +1090,7 @@ void Runner::checkFrame(bool longStep) {
     if (LevelScene* lvl = runningLevel()) {
         int visible = 0;
         for (int i = 1; i <= levels::kObjectCount; ++i) {
-            LumoImage* panel = lvl->panelPicture(i);
+            engine::Node* panel = lvl->panelPicture(i);
             if (panel && panel->isVisible()) ++visible;
             if (lvl->foundCount(i) < 0 || lvl->foundCount(i) > 1)
                 fail(engine::format("level %d object %d found %d times", lvl->number(), i, lvl->foundCount(i)));
@@ -1087,10 +1101,10 @@ void Runner::checkFrame(bool longStep) {
             fail(engine::format("level %d shows %d panel pictures", lvl->number(), visible));
         // The panel's numbers show the globals (a won level's extra hint is
         // granted after the hint label's last update).
-        const std::string scoreText = lvl->scoreLabel()->getString();
+        const std::string scoreText = lvl->scoreText();
         if (std::atoi(scoreText.c_str()) != score_global)
             fail(engine::format("level %d shows score \"%s\", score is %d", lvl->number(), scoreText.c_str(), score_global));
-        const std::string hintText = lvl->hintLabel()->getString();
+        const std::string hintText = lvl->hintText();
         if (!lvl->isCompletionStarted() && std::atoi(hintText.c_str()) != hint_global)
             fail(engine::format("level %d shows hints \"%s\", hints are %d", lvl->number(), hintText.c_str(), hint_global));
     }

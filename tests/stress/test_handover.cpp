@@ -20,10 +20,13 @@
 #include "Globals.h"
 #include "demoClass.h"
 #include "engine/audio/Audio.h"
-#include "engine/director/Director.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Settings.h"
 #include "engine/device/EngineNatives.h"
+#include "engine/director/Director.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
 #include "tests/support/GameHarness.h"
 
 // The engine's natives as the JVM calls them (no JNIEnv is read by these).

@@ -14,7 +14,9 @@
 #include "LevelScene.h"
 #include "LevelSelectionScene.h"
 #include "LumoButtonImage.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Node.h"
 #include "tests/support/GameHarness.h"
 
 namespace {

@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/Base.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/Format.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
 namespace {

@@ -19,8 +19,10 @@
 #include "Globals.h"
 #include "LumoButtonImage.h"
 #include "MainScreenScene.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Settings.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
 #include "tests/engine/files_fixture.h"
 #include "tests/support/GameHarness.h"
 

@@ -19,11 +19,14 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/base/Base.h"
-#include "engine/director/Director.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Settings.h"
+#include "engine/director/MessageBox.h"
 #include "engine/jni/Jni.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace test {
 

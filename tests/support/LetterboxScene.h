@@ -18,8 +18,14 @@
 #include <vector>
 
 #include "engine/base/GLView.h"
-#include "engine/input/Input.h"
-#include "engine/scene/Scene.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/input/Touch.h"
+#include "engine/render/image/Image.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/SceneRoot.h"
+#include "engine/scene/Sprite.h"
 
 namespace letterbox {
 

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "engine/base/Base.h"
-#include "engine/render/Renderer.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

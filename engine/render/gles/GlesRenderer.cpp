@@ -12,10 +12,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 #include "engine/render/AxisQuad.h"
+#include "engine/render/DrawTypes.h"
 #include "engine/render/PixelMapping.h"
 #include "engine/render/RenderTargetStack.h"
+#include "engine/render/Texture.h"
 #include "engine/render/gles/PictureCover.h"
+#include "engine/render/image/Image.h"
 
 namespace engine {
 

@@ -44,10 +44,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Renderer.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/image/PictureSource.h"
 
 namespace engine {
+
+class Texture;
 
 class GlesRenderer : public Renderer {
 public:

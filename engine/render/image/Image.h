@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Base.h"
+#include "engine/base/Geometry.h"
 
 namespace engine {
 

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/render/Renderer.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/image/Image.h"
 
 namespace engine {
 

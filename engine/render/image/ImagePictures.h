@@ -3,6 +3,8 @@
 // rasteriser the software renderer uses, so both start from the same pixels.
 #pragma once
 
+#include "engine/base/Geometry.h"
+#include "engine/render/image/Image.h"
 #include "engine/render/image/PictureSource.h"
 
 namespace engine {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/base/Geometry.h"
 #include "engine/render/image/Image.h"
 
 namespace engine {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/base/Files.h"
+#include "engine/base/Log.h"
 #include "engine/render/image/Image.h"
 #include "engine/render/image/PngDecoders.h"
 

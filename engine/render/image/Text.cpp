@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Renderer.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 #include "engine/render/image/Image.h"
 
 namespace engine::image {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/render/image/Image.h"
+
 namespace engine::sdl {
 
 bool surfaceIsOpaque(SDL_Surface* s) {

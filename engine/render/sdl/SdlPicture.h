@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/image/Image.h"
 
 namespace engine::sdl {
 

@@ -14,9 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
 #include "engine/render/AxisQuad.h"
+#include "engine/render/DrawTypes.h"
 #include "engine/render/PixelMapping.h"
 #include "engine/render/RenderTargetStack.h"
+#include "engine/render/Texture.h"
 #include "engine/render/image/Image.h"
 #include "engine/render/sdl/ScaledCopyCache.h"
 #include "engine/render/sdl/SdlPicture.h"

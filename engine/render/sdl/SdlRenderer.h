@@ -26,12 +26,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Renderer.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/DrawTypes.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/render/image/Image.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 
 namespace engine {
+
+class Texture;
 
 class SdlRenderer : public Renderer {
 public:

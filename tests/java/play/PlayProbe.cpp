@@ -19,12 +19,18 @@
 #include "MainScreenScene.h"
 #include "PauseScene.h"
 #include "SplashActivity.h"
-#include "engine/base/Base.h"
-#include "engine/director/Director.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Scheduler.h"
 #include "engine/device/EngineNatives.h"
+#include "engine/director/Director.h"
+#include "engine/director/MessageBox.h"
 #include "engine/jni/Jni.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
+#include "engine/render/RendererInterface.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneRoot.h"
 
 namespace {
 
@@ -170,7 +176,7 @@ JNIEXPORT void JNICALL Java_hiddentest_PlayProbe_injectClock(JNIEnv*, jclass) {
 // The running level's countdown label ("" outside a level).
 JNIEXPORT jstring JNICALL Java_hiddentest_PlayProbe_timerText(JNIEnv* env, jclass) {
     auto* l = running<LevelScene>();
-    return env->NewStringUTF(l && l->timerLabel() ? l->timerLabel()->getString().c_str() : "");
+    return env->NewStringUTF(l && l->timerLabel() ? l->timerText().c_str() : "");
 }
 
 // Game time the scheduler has advanced since the clock was injected.
