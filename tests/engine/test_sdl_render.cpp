@@ -16,6 +16,7 @@
 
 #include "bench/BenchPictures.h"
 #include "engine/actions/GridEffects.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Log.h"
@@ -795,7 +796,7 @@ TEST_F(SdlRenderTest, FileTexturesKnowTheirSizeAndDecodeWhenDrawn) {
 }
 
 TEST_F(SdlRenderTest, TextTexturesMatchTheirMeasureAndShowInk) {
-    if (SdlRenderer::defaultFontPath().empty()) GTEST_SKIP() << "no DejaVu Sans installed";
+    FileUtils::setAssetsDir(TEST_ASSETS_DIR);  // the text font is one of the package's assets
     TextStyle style;
     style.size = 20;
     Size one = r->measureText("Hello", style);
