@@ -5,7 +5,7 @@
 set(GLES_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(GLES_TEST_ENV EGL_PLATFORM=surfaceless MESA_GLES_VERSION_OVERRIDE=2.0)
 add_executable(gles_tests ${GLES_TEST_DIR}/test_gles_renderer.cpp ${GLES_TEST_DIR}/test_gles_screens.cpp
-               ${GLES_TEST_DIR}/test_gles_on_phone_gpus.cpp)
+               ${GLES_TEST_DIR}/test_gles_on_phone_gpus.cpp ${GLES_TEST_DIR}/test_picture_comparison.cpp)
 target_link_libraries(gles_tests PRIVATE test_main game_harness gamecode gamehost engine GTest::gtest PkgConfig::GLES)
 target_include_directories(gles_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes)
 target_compile_definitions(gles_tests PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
