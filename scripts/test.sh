@@ -52,7 +52,7 @@ tsan() {  # Java callbacks handed over to the engine thread while it draws, and
           # the app package replaced while assets are read (engine and game under TSan)
   cmake -S . -B build-tsan -DTSAN=ON -DBUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DLINE_TABLES_ONLY=ON -DGAME_ASSETS_DIR="$GAME_ASSETS_DIR" &&
-  cmake --build build-tsan -j "$JOBS" --target stress_handover_tests engine_tests &&
+  cmake --build build-tsan -j "$JOBS" --target stress_handover_tests asset_source_tests &&
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R '^(stress_handover|asset_source_threads)$' \
         --output-on-failure
 }
