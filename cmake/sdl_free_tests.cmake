@@ -22,12 +22,12 @@ function(sdl_free_sources out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# sdl_free_test(NAME [HARNESS] TIMEOUT S SOURCES ...): on test_main, and with
-# HARNESS on the game harness.
+# sdl_free_test(NAME [HARNESS] TIMEOUT S SOURCES ...): on test_main (its
+# sources as test_unit_code), and with HARNESS on the game harness.
 function(sdl_free_test name)
   cmake_parse_arguments(T "HARNESS" "TIMEOUT" "SOURCES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE test_main gamecode gamehost engine_core GTest::gtest PkgConfig::LIBZIP)
+  target_link_libraries(${name} PRIVATE test_main test_unit_code gamecode gamehost engine_core GTest::gtest PkgConfig::LIBZIP)
   if(T_HARNESS)
     target_link_libraries(${name} PRIVATE game_harness)
   endif()

@@ -26,7 +26,7 @@ endif()
 if(TARGET engine_host AND NOT TSAN AND NOT FUZZ)
   add_executable(device_renderer_tests ${CMAKE_SOURCE_DIR}/tests/device/test_device_renderer.cpp)
   target_include_directories(device_renderer_tests PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(device_renderer_tests PRIVATE test_main engine GTest::gtest PkgConfig::GLES)
+  target_link_libraries(device_renderer_tests PRIVATE test_main test_unit_code engine GTest::gtest PkgConfig::GLES)
   foreach(case WithoutAContextTheNullRendererTakesTheSurfaceSize
                AContextGivesTheGlRendererWhichKeepsOrRemakesItsObjects AHostsRendererIsLeftAlone
                AnImpossibleFirstSizeStillGivesTheGlRendererAndTheNextSizeReachesIt
@@ -44,6 +44,6 @@ if(NOT ANDROID AND NOT FUZZ AND TARGET GTest::gtest)
   add_executable(android_log_tests ${CMAKE_SOURCE_DIR}/tests/device/test_android_log.cpp
                  ${CMAKE_SOURCE_DIR}/tests/device/AndroidLogBuild.cpp)
   target_include_directories(android_log_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/device/android)
-  target_link_libraries(android_log_tests PRIVATE test_main engine_base GTest::gtest)
+  target_link_libraries(android_log_tests PRIVATE test_main test_unit_code engine_base GTest::gtest)
   add_test(NAME android_log COMMAND android_log_tests)
 endif()

@@ -53,7 +53,7 @@ endif()
 # Memory, the renderer under stretched scenes, stored progress and bad touches.
 stress_program(stress_tests ${STRESS_DIR}/test_memory.cpp ${STRESS_DIR}/test_renderer_extremes.cpp
                ${STRESS_DIR}/test_stored_progress.cpp ${STRESS_DIR}/test_bad_touches.cpp)
-target_link_libraries(stress_tests PRIVATE test_main)
+target_link_libraries(stress_tests PRIVATE test_main test_unit_code)
 add_test(NAME stress_tests COMMAND stress_tests)
 # glibc's per-thread cache keeps freed blocks that malloc's figures count as in
 # use (up to 20 KB more after the first rounds on 32-bit ARM): off, so that the
@@ -74,6 +74,6 @@ endif()
 # Java callbacks from a second thread handed over to the engine thread; the
 # ThreadSanitizer build (-DTSAN=ON) needs only this target.
 stress_program(stress_handover_tests ${STRESS_DIR}/test_handover.cpp)
-target_link_libraries(stress_handover_tests PRIVATE test_main)
+target_link_libraries(stress_handover_tests PRIVATE test_main test_unit_code)
 add_test(NAME stress_handover COMMAND stress_handover_tests)
 set_tests_properties(stress_handover PROPERTIES TIMEOUT 300)
