@@ -15,7 +15,8 @@ start=$(date +%s)
 libcxx=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++
         -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 gtest=$PWD/build-libcxx-gtest
-cmake -S /usr/src/googletest -B "$gtest/build" "${libcxx[@]}" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
+# GoogleTest itself without debug information (Release): nobody steps into it.
+cmake -S /usr/src/googletest -B "$gtest/build" "${libcxx[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
       -DCMAKE_INSTALL_PREFIX="$gtest/install" > /dev/null
 cmake --build "$gtest/build" -j "$JOBS" --target install > /dev/null
 cmake -S . -B build-libcxx "${libcxx[@]}" -DGAME_DEVICE=ON -DBUILD_BENCH=OFF -DLINE_TABLES_ONLY="${LINE_TABLES_ONLY:-OFF}" \
