@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The ARM stages of the test command: the engine's core, the game and
-# libgame.so cross-built for arm64 and 32-bit ARM (armhf) with Debian's cross
-# compilers and multiarch libraries (cmake/toolchains/), and every test program
-# that needs no SDL run under qemu-user through ctest (cmake/cross.cmake).
+# The ARM stages of the test command: the device configuration (GAME_DEVICE,
+# which cross compiling turns on: the engine's core, the game, libgame.so and
+# every test program that needs no SDL) cross-built for arm64 and 32-bit ARM
+# (armhf) with Debian's cross compilers and multiarch libraries
+# (cmake/toolchains/), its tests run under qemu-user through ctest.
 # Needs `scripts/setup.sh --cross`.   Usage: test_cross.sh [arm64] [armhf]
 # JOBS: build and test jobs (all cores); GAME_ASSETS_DIR: assets another tree
 # generated (the test command's shared copy), else each tree generates its own;
