@@ -1,6 +1,6 @@
-# Every test program whose sources include nothing of SDL, for the builds that
-# have no SDL: the ARM cross builds (cmake/cross.cmake, run under qemu-user) and
-# the device configuration (-DGAME_DEVICE=ON, the clang + libc++ stage).
+# Every test program whose sources include nothing of SDL, for the device
+# configuration (-DGAME_DEVICE=ON), which has no SDL: the clang + libc++ stage
+# and the ARM cross builds (run under qemu-user).
 # SDL_FREE_TEST_LABEL labels them (cross, device).
 # Test sources that include SDL (drawing through the software renderer, the
 # SDL hosts and mixer) are left out; they are listed at configure time.
@@ -22,10 +22,15 @@ function(sdl_free_sources out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
+# sdl_free_test(NAME [HARNESS] TIMEOUT S SOURCES ...): on test_main (its
+# sources as test_unit_code), and with HARNESS on the game harness.
 function(sdl_free_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES" ${ARGN})
+  cmake_parse_arguments(T "HARNESS" "TIMEOUT" "SOURCES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE gamecode engine_core GTest::gtest PkgConfig::LIBZIP)
+  target_link_libraries(${name} PRIVATE test_main test_unit_code gamecode gamehost engine_core GTest::gtest PkgConfig::LIBZIP)
+  if(T_HARNESS)
+    target_link_libraries(${name} PRIVATE game_harness)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}" TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${name} assets)
@@ -35,12 +40,11 @@ endfunction()
 
 file(GLOB src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/engine/*.cpp)
 sdl_free_sources(src ${src})
-sdl_free_test(engine_tests TIMEOUT 600 SOURCES ${src} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+sdl_free_test(engine_tests TIMEOUT 600 SOURCES ${src})
 
 file(GLOB src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/game/*.cpp)
 sdl_free_sources(src ${src})
-sdl_free_test(game_tests TIMEOUT 900 SOURCES ${src} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
-           ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp)
+sdl_free_test(game_tests HARNESS TIMEOUT 900 SOURCES ${src})
 
 # Memory, stored progress and bad touches (the renderer extremes draw through
 # SDL and stay out); the callback hand-over in a program of its own, as in the
@@ -48,16 +52,14 @@ sdl_free_test(game_tests TIMEOUT 900 SOURCES ${src} ${CMAKE_SOURCE_DIR}/tests/su
 set(src ${CMAKE_SOURCE_DIR}/tests/stress/test_memory.cpp ${CMAKE_SOURCE_DIR}/tests/stress/test_stored_progress.cpp
         ${CMAKE_SOURCE_DIR}/tests/stress/test_bad_touches.cpp ${CMAKE_SOURCE_DIR}/tests/stress/test_renderer_extremes.cpp)
 sdl_free_sources(src ${src})
-sdl_free_test(stress_tests TIMEOUT 900 SOURCES ${src} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
-           ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp)
+sdl_free_test(stress_tests HARNESS TIMEOUT 900 SOURCES ${src})
 # As in the native build: glibc's per-thread cache off for the live heap figures.
 set_tests_properties(stress_tests PROPERTIES ENVIRONMENT "GLIBC_TUNABLES=glibc.malloc.tcache_count=0")
-sdl_free_test(stress_handover TIMEOUT 600 SOURCES ${CMAKE_SOURCE_DIR}/tests/stress/test_handover.cpp
-           ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp)
+sdl_free_test(stress_handover HARNESS TIMEOUT 600 SOURCES ${CMAKE_SOURCE_DIR}/tests/stress/test_handover.cpp)
 
 # A short seeded random play on the null renderer.
-add_executable(stress_runner ${CMAKE_SOURCE_DIR}/tests/stress/stress_runner.cpp ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp)
-target_link_libraries(stress_runner PRIVATE gamecode engine_core GTest::gtest PkgConfig::LIBZIP)
+add_executable(stress_runner ${CMAKE_SOURCE_DIR}/tests/stress/stress_runner.cpp)
+target_link_libraries(stress_runner PRIVATE game_harness gamecode gamehost engine_core GTest::gtest PkgConfig::LIBZIP)
 target_include_directories(stress_runner PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(stress_runner PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}" STRESS_NO_SDL)
 add_dependencies(stress_runner assets)

@@ -10,33 +10,27 @@ if(FUZZ)
   foreach(module ${ENGINE_CORE_MODULES})
     target_compile_options(${module} PRIVATE ${FUZZ_FLAGS})
   endforeach()
-  add_executable(particle_plist_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/particle_plist_fuzzer.cpp)
-  target_compile_options(particle_plist_fuzzer PRIVATE ${FUZZ_FLAGS})
-  target_link_libraries(particle_plist_fuzzer PRIVATE engine_core engine_recorders)  # the log capture it reads
-  target_link_options(particle_plist_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-
-  set(FUZZ_WORK_CORPUS ${CMAKE_BINARY_DIR}/fuzz-corpus/particle_plist)
-  file(MAKE_DIRECTORY ${FUZZ_WORK_CORPUS})
   set(FUZZ_SECONDS 20 CACHE STRING "How long the fuzz test runs")
-  add_test(NAME particle_plist_fuzz
-    COMMAND particle_plist_fuzzer
-      -max_total_time=${FUZZ_SECONDS} -max_len=8192 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
-      -dict=${CMAKE_SOURCE_DIR}/fuzz/particle_plist.dict
-      ${FUZZ_WORK_CORPUS} ${CMAKE_SOURCE_DIR}/fuzz/corpus/particle_plist)
-  set_tests_properties(particle_plist_fuzz PROPERTIES TIMEOUT 120 LABELS fuzz)
 
+  # fuzz_target(NAME CORPUS MAX_LEN LIBRARIES...): fuzz/NAME_fuzzer.cpp on
+  # LIBRARIES, and the ctest NAME_fuzz from fuzz/corpus/CORPUS with fuzz/CORPUS.dict.
+  function(fuzz_target name corpus max_len)
+    add_executable(${name}_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/${name}_fuzzer.cpp)
+    target_compile_options(${name}_fuzzer PRIVATE ${FUZZ_FLAGS})
+    target_link_libraries(${name}_fuzzer PRIVATE ${ARGN})
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+    set(work_corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${corpus})
+    file(MAKE_DIRECTORY ${work_corpus})
+    add_test(NAME ${name}_fuzz
+      COMMAND ${name}_fuzzer
+        -max_total_time=${FUZZ_SECONDS} -max_len=${max_len} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+        -dict=${CMAKE_SOURCE_DIR}/fuzz/${corpus}.dict
+        ${work_corpus} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${corpus})
+    set_tests_properties(${name}_fuzz PROPERTIES TIMEOUT 120 LABELS fuzz)
+  endfunction()
+
+  fuzz_target(particle_plist particle_plist 8192 engine_core engine_recorders)  # the log capture it reads
   # The PNG reader (both decoders and the writer), from small pictures of every
   # kind; -rss_limit_mb leaves room for the largest picture the bounds allow.
-  add_executable(png_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/png_fuzzer.cpp)
-  target_compile_options(png_fuzzer PRIVATE ${FUZZ_FLAGS})
-  target_link_libraries(png_fuzzer PRIVATE engine_render)
-  target_link_options(png_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  set(PNG_WORK_CORPUS ${CMAKE_BINARY_DIR}/fuzz-corpus/png)
-  file(MAKE_DIRECTORY ${PNG_WORK_CORPUS})
-  add_test(NAME png_fuzz
-    COMMAND png_fuzzer
-      -max_total_time=${FUZZ_SECONDS} -max_len=4096 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
-      -dict=${CMAKE_SOURCE_DIR}/fuzz/png.dict
-      ${PNG_WORK_CORPUS} ${CMAKE_SOURCE_DIR}/fuzz/corpus/png)
-  set_tests_properties(png_fuzz PROPERTIES TIMEOUT 120 LABELS fuzz)
+  fuzz_target(png png 4096 engine_render)
 endif()

@@ -7,6 +7,8 @@
 # the clang + libc++ stage (scripts/test_libcxx.sh). The benchmarks are built
 # in build/ unless --no-bench (the test command, which does not run them).
 # build-asan/ reads the assets build/ generated (GAME_ASSETS_DIR).
+# LINE_TABLES_ONLY=ON in the environment (the test command) keeps line tables
+# alone for debug information.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,7 +65,7 @@ fi
 JOBS=$(nproc)
 build() {  # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLINE_TABLES_ONLY="${LINE_TABLES_ONLY:-OFF}" "$@" > /dev/null
   cmake --build "$dir" -j "$JOBS"
 }
 build build -DBUILD_BENCH=$BENCH -DGAME_ASSETS_DIR=

@@ -6,7 +6,7 @@
 # errors. GoogleTest is built here from Debian's sources (googletest) with the
 # same standard library: its packaged binaries are libstdc++'s.
 # Needs clang, libc++-dev, libc++abi-dev and googletest (scripts/setup.sh --libcxx).
-# JOBS and GAME_ASSETS_DIR as in scripts/test_cross.sh.
+# JOBS, GAME_ASSETS_DIR and LINE_TABLES_ONLY as in scripts/test_cross.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
@@ -15,10 +15,11 @@ start=$(date +%s)
 libcxx=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++
         -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 gtest=$PWD/build-libcxx-gtest
-cmake -S /usr/src/googletest -B "$gtest/build" "${libcxx[@]}" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
+# GoogleTest itself without debug information (Release): nobody steps into it.
+cmake -S /usr/src/googletest -B "$gtest/build" "${libcxx[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
       -DCMAKE_INSTALL_PREFIX="$gtest/install" > /dev/null
 cmake --build "$gtest/build" -j "$JOBS" --target install > /dev/null
-cmake -S . -B build-libcxx "${libcxx[@]}" -DGAME_DEVICE=ON -DBUILD_BENCH=OFF \
+cmake -S . -B build-libcxx "${libcxx[@]}" -DGAME_DEVICE=ON -DBUILD_BENCH=OFF -DLINE_TABLES_ONLY="${LINE_TABLES_ONLY:-OFF}" \
       -DGTest_DIR="$gtest/install/lib/cmake/GTest" -DGAME_ASSETS_DIR="${GAME_ASSETS_DIR:-}" > /dev/null
 cmake --build build-libcxx -j "$JOBS"
 ctest --test-dir build-libcxx --output-on-failure -j "$JOBS"

@@ -5,10 +5,12 @@ set(PRODUCT_CHECK ${CMAKE_SOURCE_DIR}/tests/device/check_product.sh)
 # With the GL renderer in it, it needs what a phone's GL drawing needs.
 set(GAME_REQUIRED_NEEDED libEGL.so.1 libGLESv2.so.2)
 if(NOT SANITIZE AND NOT TSAN AND NOT FUZZ)
-  set(PRODUCT_READELF readelf)
-  set(PRODUCT_NM nm)
-  set(PRODUCT_ABI x86_64)
-  set(PRODUCT_LABELS product)
+  if(NOT CMAKE_CROSSCOMPILING)  # cmake/cross.cmake sets the target's
+    set(PRODUCT_READELF readelf)
+    set(PRODUCT_NM nm)
+    set(PRODUCT_ABI x86_64)
+    set(PRODUCT_LABELS product)
+  endif()
   include(${CMAKE_SOURCE_DIR}/tests/device/product.cmake)
   if(TARGET PkgConfig::SDL2)
     add_library(product_check_fixture SHARED ${CMAKE_SOURCE_DIR}/tests/device/fixture/LeakyLibrary.cpp)
@@ -22,10 +24,9 @@ endif()
 # The renderer chosen at nativeInit and the game it starts, one process per
 # case (the choice is made once a process).
 if(TARGET engine_host AND NOT TSAN AND NOT FUZZ)
-  add_executable(device_renderer_tests ${CMAKE_SOURCE_DIR}/tests/device/test_device_renderer.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  add_executable(device_renderer_tests ${CMAKE_SOURCE_DIR}/tests/device/test_device_renderer.cpp)
   target_include_directories(device_renderer_tests PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(device_renderer_tests PRIVATE engine GTest::gtest PkgConfig::GLES)
+  target_link_libraries(device_renderer_tests PRIVATE test_main test_unit_code engine GTest::gtest PkgConfig::GLES)
   foreach(case WithoutAContextTheNullRendererTakesTheSurfaceSize
                AContextGivesTheGlRendererWhichKeepsOrRemakesItsObjects AHostsRendererIsLeftAlone
                AnImpossibleFirstSizeStillGivesTheGlRendererAndTheNextSizeReachesIt
@@ -41,8 +42,8 @@ endif()
 # the link.
 if(NOT ANDROID AND NOT FUZZ AND TARGET GTest::gtest)
   add_executable(android_log_tests ${CMAKE_SOURCE_DIR}/tests/device/test_android_log.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/device/AndroidLogBuild.cpp ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+                 ${CMAKE_SOURCE_DIR}/tests/device/AndroidLogBuild.cpp)
   target_include_directories(android_log_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/device/android)
-  target_link_libraries(android_log_tests PRIVATE engine_base GTest::gtest)
+  target_link_libraries(android_log_tests PRIVATE test_main test_unit_code engine_base GTest::gtest)
   add_test(NAME android_log COMMAND android_log_tests)
 endif()

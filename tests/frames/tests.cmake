@@ -2,8 +2,8 @@
 # seeded random play whose left-out frames must show the last drawn picture,
 # and each screen's picture after a wait the same on demand as every frame.
 if(TARGET engine_render_sdl)
-  add_executable(frames_check ${CMAKE_CURRENT_LIST_DIR}/frames_check.cpp ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp)
-  target_link_libraries(frames_check PRIVATE gamecode engine GTest::gtest)
+  add_executable(frames_check ${CMAKE_CURRENT_LIST_DIR}/frames_check.cpp)
+  target_link_libraries(frames_check PRIVATE game_harness gamecode gamehost engine GTest::gtest)
   target_include_directories(frames_check PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(frames_check PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
   add_dependencies(frames_check assets)

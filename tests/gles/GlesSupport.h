@@ -47,13 +47,19 @@ struct GlTarget {
     engine::Renderer* previous;
 };
 
+// The picture comparisons below are the tests' own arithmetic over millions of
+// pixels, not code under test: the sanitizers leave them alone (under ASan they
+// were most of the 2560 x 1600 tests' time). Raw pointers and plain arithmetic
+// inside, so that nothing instrumented is called per pixel.
+#define GLTEST_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+
 struct Difference {
     double meanPerChannel = 0;  // of 255
     double farOff = 0;          // share of pixels with a channel off by more than 40
     int worstX = -1, worstY = -1;
 };
 
-inline Difference compare(const engine::Image& a, const engine::Image& b) {
+GLTEST_UNCHECKED inline Difference compare(const engine::Image& a, const engine::Image& b) {
     Difference d;
     if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size() || a.rgba.empty()) {
         d.meanPerChannel = 255;
@@ -63,12 +69,15 @@ inline Difference compare(const engine::Image& a, const engine::Image& b) {
     uint64_t sum = 0, far = 0;
     int worst = -1;
     const size_t pixels = size_t(a.width) * size_t(a.height);
+    const uint8_t* pa = a.rgba.data();
+    const uint8_t* pb = b.rgba.data();
     for (size_t i = 0; i < pixels; ++i) {
         int most = 0;
         for (int c = 0; c < 4; ++c) {
-            const int diff = std::abs(int(a.rgba[i * 4 + c]) - int(b.rgba[i * 4 + c]));
+            const int signedDiff = int(pa[i * 4 + c]) - int(pb[i * 4 + c]);
+            const int diff = signedDiff < 0 ? -signedDiff : signedDiff;
             sum += uint64_t(diff);
-            most = std::max(most, diff);
+            if (diff > most) most = diff;
         }
         if (most > 40) ++far;
         if (most > worst) {
@@ -92,6 +101,41 @@ inline ::testing::AssertionResult samePicture(const engine::Image& software, con
                                          << d.worstY << ")";
 }
 
+// Sums the nearest-in-colour differences (sum) and counts the pixels whose
+// nearest is still off by more than 40 (off).
+GLTEST_UNCHECKED inline void nearestDifferences(const engine::Image& software, const engine::Image& gl, int radius,
+                                                uint64_t& sum, uint64_t& off) {
+    const int w = gl.width, h = gl.height;
+    const uint8_t* soft = software.rgba.data();
+    const uint8_t* drawn = gl.rgba.data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* a = drawn + (size_t(y) * w + x) * 4;
+            // The same pixel first: where it matches exactly (most pixels)
+            // nothing nearer can be found, and the search stops there.
+            int bestMost = 256, bestSum = 0;
+            const auto consider = [&](int sx, int sy) GLTEST_UNCHECKED {
+                const uint8_t* b = soft + (size_t(sy) * w + sx) * 4;
+                int most = 0, total = 0;
+                for (int c = 0; c < 4; ++c) {
+                    const int signedDiff = int(a[c]) - int(b[c]);
+                    const int diff = signedDiff < 0 ? -signedDiff : signedDiff;
+                    if (diff > most) most = diff;
+                    total += diff;
+                }
+                if (most < bestMost || (most == bestMost && total < bestSum)) bestMost = most, bestSum = total;
+            };
+            consider(x, y);
+            for (int dy = -radius; dy <= radius && bestMost > 0; ++dy)
+                for (int dx = -radius; dx <= radius && bestMost > 0; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx >= 0 && sy >= 0 && sx < w && sy < h) consider(sx, sy);
+                }
+            sum += uint64_t(bestSum);
+            if (bestMost > 40) ++off;
+        }
+}
+
 // As samePicture, but each pixel of the GL picture is measured against the
 // nearest in colour of the software picture's pixels within one pixel of
 // it. For states the software renderer draws through SDL's triangles, which
@@ -106,26 +150,7 @@ inline ::testing::AssertionResult samePictureWithinAPixel(const engine::Image& s
     if (plain.farOff >= 1) return ::testing::AssertionFailure() << "pictures of different sizes";
     const int w = gl.width, h = gl.height;
     uint64_t sum = 0, off = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* a = &gl.rgba[(size_t(y) * w + x) * 4];
-            int bestMost = 256, bestSum = 0;
-            for (int dy = -radius; dy <= radius; ++dy)
-                for (int dx = -radius; dx <= radius; ++dx) {
-                    const int sx = x + dx, sy = y + dy;
-                    if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-                    const uint8_t* b = &software.rgba[(size_t(sy) * w + sx) * 4];
-                    int most = 0, total = 0;
-                    for (int c = 0; c < 4; ++c) {
-                        const int diff = std::abs(int(a[c]) - int(b[c]));
-                        most = std::max(most, diff);
-                        total += diff;
-                    }
-                    if (most < bestMost || (most == bestMost && total < bestSum)) bestMost = most, bestSum = total;
-                }
-            sum += uint64_t(bestSum);
-            if (bestMost > 40) ++off;
-        }
+    nearestDifferences(software, gl, radius, sum, off);
     const double pixels = double(w) * double(h);
     const double mean = double(sum) / (pixels * 4), share = double(off) / pixels;
     if (mean < 2.0 && share <= 0.005) return ::testing::AssertionSuccess();

@@ -4,10 +4,13 @@
 # itself (GLSL ES 1.00), not the 3.2 it gives a version-2 request.
 set(GLES_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(GLES_TEST_ENV EGL_PLATFORM=surfaceless MESA_GLES_VERSION_OVERRIDE=2.0)
-add_executable(gles_tests ${GLES_TEST_DIR}/test_gles_renderer.cpp ${GLES_TEST_DIR}/test_gles_screens.cpp
-               ${GLES_TEST_DIR}/test_gles_on_phone_gpus.cpp
-               ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
-target_link_libraries(gles_tests PRIVATE gamecode engine GTest::gtest PkgConfig::GLES)
+# The comparison's own tests run first: as the last ones, a few milliseconds
+# after the last GL context went, LeakSanitizer's exit check crashed (its
+# tracer, signal 11) under ctest on two cores, every run; ending on a GL test
+# it does not.
+add_executable(gles_tests ${GLES_TEST_DIR}/test_picture_comparison.cpp ${GLES_TEST_DIR}/test_gles_renderer.cpp
+               ${GLES_TEST_DIR}/test_gles_screens.cpp ${GLES_TEST_DIR}/test_gles_on_phone_gpus.cpp)
+target_link_libraries(gles_tests PRIVATE test_main game_harness gamecode gamehost engine GTest::gtest PkgConfig::GLES)
 target_include_directories(gles_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes)
 target_compile_definitions(gles_tests PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
 add_dependencies(gles_tests assets)

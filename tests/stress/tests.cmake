@@ -6,8 +6,8 @@ set(STRESS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # A program on the game harness (the whole game in process, generated assets).
 function(stress_program name)
-  add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/support/GameHarness.cpp)
-  target_link_libraries(${name} PRIVATE gamecode engine GTest::gtest)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE game_harness gamecode gamehost engine GTest::gtest)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
   add_dependencies(${name} assets)
@@ -52,8 +52,8 @@ endif()
 
 # Memory, the renderer under stretched scenes, stored progress and bad touches.
 stress_program(stress_tests ${STRESS_DIR}/test_memory.cpp ${STRESS_DIR}/test_renderer_extremes.cpp
-               ${STRESS_DIR}/test_stored_progress.cpp ${STRESS_DIR}/test_bad_touches.cpp
-               ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+               ${STRESS_DIR}/test_stored_progress.cpp ${STRESS_DIR}/test_bad_touches.cpp)
+target_link_libraries(stress_tests PRIVATE test_main test_unit_code)
 add_test(NAME stress_tests COMMAND stress_tests)
 # glibc's per-thread cache keeps freed blocks that malloc's figures count as in
 # use (up to 20 KB more after the first rounds on 32-bit ARM): off, so that the
@@ -73,6 +73,7 @@ endif()
 
 # Java callbacks from a second thread handed over to the engine thread; the
 # ThreadSanitizer build (-DTSAN=ON) needs only this target.
-stress_program(stress_handover_tests ${STRESS_DIR}/test_handover.cpp ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+stress_program(stress_handover_tests ${STRESS_DIR}/test_handover.cpp)
+target_link_libraries(stress_handover_tests PRIVATE test_main test_unit_code)
 add_test(NAME stress_handover COMMAND stress_handover_tests)
 set_tests_properties(stress_handover PROPERTIES TIMEOUT 300)
