@@ -3,7 +3,7 @@
 # frame in both (tests/replay/session_tool.cpp, check_replay.sh).
 if(TARGET hidden-objects AND NOT TSAN AND NOT FUZZ)
   add_executable(session_tool ${CMAKE_CURRENT_LIST_DIR}/session_tool.cpp)
-  target_link_libraries(session_tool PRIVATE gamecode engine)
+  target_link_libraries(session_tool PRIVATE gamecode gamehost engine)
   target_include_directories(session_tool PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(session_tool PRIVATE TEST_ASSETS_DIR="${ASSETS_DIR}")
   add_dependencies(session_tool assets)
