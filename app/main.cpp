@@ -3,7 +3,9 @@
 // renderer initialisation, then frames.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -86,6 +88,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!hasOption(args, "--assets")) options.assets = executableDir() + "/Resources";
+    // A record's stored values are written where the replay keeps its settings:
+    // never over the progress this machine's own game keeps in the default place.
+    if (options.replay && !hasOption(args, "--writable")) {
+        std::string dir = (std::filesystem::temp_directory_path() / "hidden-objects-replay-XXXXXX").string();
+        if (!::mkdtemp(dir.data())) {
+            std::fprintf(stderr, "hidden-objects: cannot make a directory for the replay's settings: %s\n",
+                         std::strerror(errno));
+            return 2;
+        }
+        options.writable = dir;
+        std::fprintf(stderr, "hidden-objects: the replay's settings are kept in %s (--writable DIR to choose)\n",
+                     dir.c_str());
+    }
     std::error_code ec;
     std::filesystem::create_directories(options.writable, ec);
     if (ec) {

@@ -35,6 +35,19 @@ cp "$record" "$work/script.txt"
 echo dump >> "$work/script.txt"
 "$host" --replay "$work/script.txt" --assets "$assets" --writable "$work/replayed" > "$work/replay.out" 2> "$work/replay.err" \
   || { echo "FAILED: the replay ended with $?"; tail -20 "$work/replay.err"; exit 1; }
+# Replayed without --writable, from where this machine's own game keeps its
+# progress (writable/ of the working directory): that progress is left as it is.
+mkdir -p "$work/player/writable"
+printf 'score_global=777\n' > "$work/player/writable/settings.txt"
+cp "$work/player/writable/settings.txt" "$work/player-before.txt"
+(cd "$work/player" && "$host" --replay "$work/script.txt" --assets "$assets" > /dev/null 2> "$work/replay-default.err") \
+  || { echo "FAILED: the replay without --writable ended with $?"; tail -20 "$work/replay-default.err"; exit 1; }
+cmp -s "$work/player/writable/settings.txt" "$work/player-before.txt" \
+  || { echo "FAILED: the replay wrote over the progress in writable/"; exit 1; }
+own=$(sed -n 's/^hidden-objects: the replay.s settings are kept in \([^ ]*\) .*/\1/p' "$work/replay-default.err")
+[ -n "$own" ] && [ -d "$own" ] || { echo "FAILED: the replay named no directory of its own"; exit 1; }
+rm -rf "$own"
+echo "replay without --writable: the default place's progress kept, the record's settings in a directory of its own"
 python3 - "$work/recorded/final.json" "$work/replay.out" <<'PY'
 import json, sys
 recorded = json.load(open(sys.argv[1]))
