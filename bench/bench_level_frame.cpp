@@ -34,6 +34,7 @@
 
 #include "LevelScene.h"
 #include "bench/BenchGame.h"
+#include "engine/base/Format.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Geometry.h"
 #include "engine/device/SessionRecord.h"
@@ -199,7 +200,7 @@ struct RecordedFrames {
     void note() {
         ++n;
         const float dt = 1.0f / 60 + float(int(n * 2654435761u % 2001u) - 1000) * 1e-6f;
-        if (n % 30 == 0) session::note("touch begin 0 " + session::floatText(dt * 4e4f) + " 321.5");
+        if (n % 30 == 0) session::note("touch begin 0 " + shortestText(dt * 4e4f) + " 321.5");
         session::frameDrawn(dt);
     }
 };

@@ -1,4 +1,5 @@
 // printf-style formatting into std::string.
+#include <charconv>
 #include <cstdio>
 
 #include "engine/base/Format.h"
@@ -27,6 +28,18 @@ std::string format(const char* format, ...) {
     std::string out = formatV(format, args);
     va_end(args);
     return out;
+}
+
+std::string shortestText(float value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+std::string shortestText(double value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
 }
 
 }  // namespace engine

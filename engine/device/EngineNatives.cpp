@@ -5,6 +5,7 @@
 // entry point is one line of argument unpacking inside a guard: no C++
 // exception may cross into the JVM. Whatever thread calls, the work runs on
 // the engine thread (deliverEach, deliverLatest).
+#include "engine/base/Format.h"
 #include "engine/device/EngineNatives.h"
 #include "engine/device/DeviceRenderer.h"
 #include "engine/device/FramePacing.h"
@@ -295,7 +296,7 @@ namespace {
 void noteTouch(const char* phase, jint id, jfloat x, jfloat y) {
     if (!engine::session::wanted()) return;
     engine::session::note(std::string("touch ") + phase + " " + std::to_string(int(id)) + " " +
-                          engine::session::floatText(x) + " " + engine::session::floatText(y));
+                          engine::shortestText(x) + " " + engine::shortestText(y));
 }
 }  // namespace
 

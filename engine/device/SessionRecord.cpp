@@ -2,14 +2,14 @@
 #include "engine/device/SessionRecord.h"
 
 #include <atomic>
-#include <charconv>
 #include <cstring>
 #include <mutex>
 
+#include "engine/base/Files.h"
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Settings.h"
-#include "engine/base/Files.h"
 #include "engine/director/Director.h"
 #include "engine/jni/Jni.h"
 
@@ -23,17 +23,11 @@ constexpr size_t kCommentRoom = 160;
 
 }  // namespace
 
-std::string floatText(float value) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
-}
-
 // ------------------------------------------------------------------ the ring
 
 size_t Record::Entry::bytes() const {
     if (count == 0) return text.size() + 1;
-    size_t n = 6 + floatText(seconds).size() + 1;  // "frame " DT "\n"
+    size_t n = 6 + shortestText(seconds).size() + 1;  // "frame " DT "\n"
     if (count > 1) n += 1 + std::to_string(count).size();
     return n;
 }
@@ -123,7 +117,7 @@ std::string Record::text() const {
             out += e.text;
         } else {
             out += "frame ";
-            out += floatText(e.seconds);
+            out += shortestText(e.seconds);
             if (e.count > 1) {
                 out += ' ';
                 out += std::to_string(e.count);
@@ -183,7 +177,7 @@ void onReturn(const char* className, const char* method, const jni::ReturnValue&
     switch (value.kind) {
         case jni::ReturnValue::Kind::Int: line += std::to_string(value.i); break;
         case jni::ReturnValue::Kind::Bool: line += value.b ? "true" : "false"; break;
-        case jni::ReturnValue::Kind::Float: line += floatText(value.f); break;
+        case jni::ReturnValue::Kind::Float: line += shortestText(value.f); break;
         case jni::ReturnValue::Kind::Object: line += value.b ? "object" : "null"; break;
     }
     State& s = state();
@@ -261,7 +255,7 @@ void noteStoredValues() {
                            : value.type == Settings::Type::Float ? "float"
                                                                  : "int";
         note("setting " + key + " " + type + " " +
-             (value.type == Settings::Type::Float ? floatText(value.f) : value.text()));
+             (value.type == Settings::Type::Float ? shortestText(value.f) : value.text()));
     }
 }
 

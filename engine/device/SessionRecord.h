@@ -80,9 +80,6 @@ private:
     bool framed_ = false;
 };
 
-// Shortest text that reads back as the same float ("0.016666668").
-std::string floatText(float value);
-
 // ---- the device's record (engine thread; the observers' calls may come from any thread)
 
 // Sees seeds and Java's returns from now on (the library's load).

@@ -1,6 +1,5 @@
 // What both hosts share: the JSON writer, option and script-line parsing, the
 // dump and the default scene name.
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <mutex>
 
 #include "engine/audio/Audio.h"
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/base/Settings.h"
 #include "engine/director/Director.h"
@@ -50,9 +50,7 @@ Json& Json::value(double d) {
         out_ += "null";
         return *this;
     }
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, d);
-    out_.append(buf, res.ptr);
+    out_ += shortestText(d);
     return *this;
 }
 
@@ -62,9 +60,7 @@ Json& Json::value(float f) {
         out_ += "null";
         return *this;
     }
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
-    out_.append(buf, res.ptr);
+    out_ += shortestText(f);
     return *this;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Format.h"
 #include "engine/device/SessionRecord.h"
 #include "engine/host/Host.h"
 
@@ -76,7 +77,7 @@ TEST(SessionRecord, TheNewestFramesStayWithinTheBytesAndTheLaunchLinesAlways) {
     EXPECT_GT(r.droppedFrames(), 4000u);
     EXPECT_GT(r.droppedLines(), 400u);
     // The newest frame is the last line, whole.
-    EXPECT_EQ(got.back(), "frame " + engine::session::floatText(0.016f + 4999 * 1e-7f));
+    EXPECT_EQ(got.back(), "frame " + engine::shortestText(0.016f + 4999 * 1e-7f));
     EXPECT_EQ(r.bytes(), r.text().size());
 }
 
@@ -120,7 +121,7 @@ TEST(SessionRecord, EveryLineReadsAsAHeadlessScriptCommandWithItsArguments) {
 
 TEST(SessionRecord, FloatTextReadsBackAsTheSameFloat) {
     for (float f : {1.0f / 60, 0.1f, 1e-7f, 1234.5678f, -0.0f, 16384.0f, 0.016666668f}) {
-        const std::string text = engine::session::floatText(f);
+        const std::string text = engine::shortestText(f);
         EXPECT_EQ(std::strtof(text.c_str(), nullptr), f) << text;
     }
 }
@@ -138,7 +139,7 @@ TEST(SessionRecord, TenMinutesAtSixtyFramesASecondFitWholeWithinTheBound) {
         r.frame(1.0f / 60 + float(int(n * 2654435761u % 2001u) - 1000) * 1e-6f);
         if (frame % 30 == 0) {
             r.returned("java-return EngineSound.playEffect " + std::to_string(7001 + frame));
-            r.line("touch begin 0 " + engine::session::floatText(float(frame % 2560) + 0.33f) + " 1234.5677");
+            r.line("touch begin 0 " + engine::shortestText(float(frame % 2560) + 0.33f) + " 1234.5677");
         }
     }
     std::printf("a 10-minute record: %zu bytes (bound %zu)\n", r.text().size(), engine::session::kMaxRecordBytes);
