@@ -298,6 +298,17 @@ void noteTouch(const char* phase, jint id, jfloat x, jfloat y) {
     engine::session::note(std::string("touch ") + phase + " " + std::to_string(int(id)) + " " +
                           engine::shortestText(x) + " " + engine::shortestText(y));
 }
+
+// One touch phase: dispatched on the engine thread, then noted for the record.
+using TouchPhase = void (TouchDispatcher::*)(int, Point);
+void deliverTouch(const char* native, const char* phase, TouchPhase apply, jint id, jfloat x, jfloat y) {
+    guarded(native, [=] {
+        deliverEach(native, [=] {
+            (TouchDispatcher::shared().*apply)(int(id), Point(x, y));
+            noteTouch(phase, id, x, y);
+        });
+    });
+}
 }  // namespace
 
 extern "C" {
@@ -311,39 +322,19 @@ JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeRender(JNIEnv*,
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesBegin(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
-    guarded("nativeTouchesBegin", [=] {
-        deliverEach("nativeTouchesBegin", [=] {
-            TouchDispatcher::shared().touchDown(int(id), Point(x, y));
-            noteTouch("begin", id, x, y);
-        });
-    });
+    deliverTouch("nativeTouchesBegin", "begin", &TouchDispatcher::touchDown, id, x, y);
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesMove(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
-    guarded("nativeTouchesMove", [=] {
-        deliverEach("nativeTouchesMove", [=] {
-            TouchDispatcher::shared().touchMove(int(id), Point(x, y));
-            noteTouch("move", id, x, y);
-        });
-    });
+    deliverTouch("nativeTouchesMove", "move", &TouchDispatcher::touchMove, id, x, y);
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesEnd(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
-    guarded("nativeTouchesEnd", [=] {
-        deliverEach("nativeTouchesEnd", [=] {
-            TouchDispatcher::shared().touchUp(int(id), Point(x, y));
-            noteTouch("end", id, x, y);
-        });
-    });
+    deliverTouch("nativeTouchesEnd", "end", &TouchDispatcher::touchUp, id, x, y);
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeTouchesCancel(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
-    guarded("nativeTouchesCancel", [=] {
-        deliverEach("nativeTouchesCancel", [=] {
-            TouchDispatcher::shared().touchCancel(int(id), Point(x, y));
-            noteTouch("cancel", id, x, y);
-        });
-    });
+    deliverTouch("nativeTouchesCancel", "cancel", &TouchDispatcher::touchCancel, id, x, y);
 }
 
 JNIEXPORT void JNICALL Java_org_lumo_engine_EngineRenderer_nativeOnBackKey(JNIEnv*, jobject) {
